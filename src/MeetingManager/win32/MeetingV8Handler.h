@@ -1,0 +1,133 @@
+#ifndef SRC_MEETINGMANAGER_WIN32_MEETINGV8HANDLER_H_
+#define SRC_MEETINGMANAGER_WIN32_MEETINGV8HANDLER_H_
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "include/cef_v8.h"
+#include "worker/CefIntegration.h"
+
+namespace KeloClientSubProcess {
+
+// One page function registered under an event name.
+struct EventRegistration {
+  CefRefPtr<CefV8Context> context;
+  CefRefPtr<CefV8Value> receiver;
+  CefRefPtr<CefV8Value> callback;
+  int32 browserId;
+  uint32 registerId;
+};
+
+// One value shared under a key, with the browser that stored it and the
+// browsers that fetched it and have not released it.
+struct RenderObjectRecord {
+  CefRefPtr<CefV8Context> context;
+  CefRefPtr<CefV8Value> value;
+  uint32 ownerBrowserId;
+  std::set<uint32> refBrowsers;
+};
+
+// The renderer side of the worker: serves the keloClient extension's native
+// functions and receives the CEF integration library's render callbacks.
+// Everything but the reference count runs on the renderer thread.
+class MeetingV8Handler : public CefV8Handler,
+                         public cefIntegration::RenderDelegate {
+ public:
+  MeetingV8Handler();
+  MeetingV8Handler(const MeetingV8Handler&) = delete;
+  MeetingV8Handler& operator=(const MeetingV8Handler&) = delete;
+
+  // CefV8Handler
+  bool Execute(const CefString& name,
+               CefRefPtr<CefV8Value> object,
+               const CefV8ValueList& arguments,
+               CefRefPtr<CefV8Value>& retval,
+               CefString& exception) override;
+
+  // cefIntegration::RenderDelegate
+  bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser,
+                                CefProcessId source_process,
+                                CefRefPtr<CefProcessMessage> message) override;
+  void OnContextReleased(CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefFrame> frame,
+                         CefRefPtr<CefV8Context> context) override;
+  void OnWebKitInitialized() override;
+
+  // CefBaseRefCounted
+  void AddRef() const override;
+  bool Release() const override;
+  bool HasOneRef() const override;
+  bool HasAtLeastOneRef() const override;
+
+ private:
+  ~MeetingV8Handler() override;
+
+  // Module operations, each with the arguments of Execute.
+  bool ExecuteEvent(const CefString& name,
+                    CefRefPtr<CefV8Value> object,
+                    const CefV8ValueList& arguments,
+                    CefRefPtr<CefV8Value>& retval,
+                    CefString& exception);
+  bool ExecuteLog(const CefString& name,
+                  CefRefPtr<CefV8Value> object,
+                  const CefV8ValueList& arguments,
+                  CefRefPtr<CefV8Value>& retval,
+                  CefString& exception);
+  bool ExecuteRenderObject(const CefString& name,
+                           CefRefPtr<CefV8Value> object,
+                           const CefV8ValueList& arguments,
+                           CefRefPtr<CefV8Value>& retval,
+                           CefString& exception);
+  bool ExecuteZuvo(const CefString& name,
+                   CefRefPtr<CefV8Value> object,
+                   const CefV8ValueList& arguments,
+                   CefRefPtr<CefV8Value>& retval,
+                   CefString& exception);
+
+  // Event registry and delivery.
+  bool RegisterEvent(std::string eventName,
+                     CefRefPtr<CefV8Value> callback,
+                     CefRefPtr<CefV8Value> receiver,
+                     CefRefPtr<CefV8Value>& retval);
+  void UnregisterEvent(std::string eventName, uint32 registerId);
+  void FireEvent(std::string eventName, CefRefPtr<CefV8Value> param);
+  bool HandleFireEventByJSPass(CefRefPtr<CefProcessMessage> message);
+  void FireEvent(std::string eventName,
+                 CefRefPtr<CefValue> param,
+                 int32 transmitBrowser);
+
+  // Render object store.
+  bool SetRenderObject(const CefString& name,
+                       CefRefPtr<CefV8Value> object,
+                       CefString key,
+                       CefRefPtr<CefV8Value> value,
+                       CefRefPtr<CefV8Value>& retval,
+                       CefString& exception);
+  bool GetRenderObject(const CefString& name,
+                       CefRefPtr<CefV8Value> object,
+                       CefString key,
+                       CefRefPtr<CefV8Value>& retval,
+                       CefString& exception);
+  bool ReleaseRenderObject(const CefString& name,
+                           CefRefPtr<CefV8Value> object,
+                           CefString key,
+                           CefRefPtr<CefV8Value>& retval,
+                           CefString& exception);
+  bool DeleteRenderObject(const CefString& name,
+                          CefRefPtr<CefV8Value> object,
+                          CefString key,
+                          CefRefPtr<CefV8Value>& retval,
+                          CefString& exception);
+
+  std::map<std::string, std::list<EventRegistration>> eventRegistrations;
+  std::map<std::wstring, std::unique_ptr<RenderObjectRecord>> renderObjects;
+  mutable std::atomic<int32> refCount{0};
+};
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_MEETINGMANAGER_WIN32_MEETINGV8HANDLER_H_
