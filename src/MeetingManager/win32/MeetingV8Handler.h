@@ -100,6 +100,11 @@ class MeetingV8Handler : public CefV8Handler,
                  CefRefPtr<CefValue> param,
                  int32 transmitBrowser);
 
+  // Context release clean-up, one table each.
+  void ReleaseContextEventRegistrations(CefRefPtr<CefV8Context> context,
+                                        int32 nIdentifier);
+  void ReleaseContextRenderObjects(CefRefPtr<CefV8Context> context);
+
   // Render object store.
   bool SetRenderObject(const CefString& name,
                        CefRefPtr<CefV8Value> object,
