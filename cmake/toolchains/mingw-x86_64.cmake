@@ -9,3 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests and other programs that CMake runs go through wine64.
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
+                       ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine64-run ABSOLUTE)
