@@ -10,8 +10,9 @@ if (!keloClient.Sessions) keloClient.Sessions = {}
 
 ;(function () {
   // Served by the worker; declared here so that no page gets them as globals.
-  native function KeloV8Execute()
-  native function IPCSession()
+  // V8 requires the semicolons after native declarations.
+  native function KeloV8Execute();
+  native function IPCSession();
 
   // Intercepted by the browser process, which answers postSyncCall requests.
   var requestHost = 'kelo-ipc'

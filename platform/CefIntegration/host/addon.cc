@@ -1,0 +1,392 @@
+// The renderer host's Node addon: index.js builds Renderer and Page on
+// these functions. It works in the isolate of Node's main thread (worker
+// threads cannot load it) and drops everything it holds when Node's
+// environment is cleaned up.
+
+#include <node.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "addon_state.h"
+#include "include/cef_process_message.h"
+#include "message_arguments.h"
+#include "src/v8/extension.h"
+#include "src/v8/isolate_binding.h"
+#include "src/v8/page_script_scope.h"
+#include "src/v8/strings.h"
+#include "src/v8/value.h"
+#include "testing/testing_exports.h"
+#include "value_copy.h"
+
+namespace renderer_host {
+namespace {
+
+// Values handed to Node are JSON-like; Chromium's JSON reader allows the
+// same depth.
+constexpr int kCopyDepth = 200;
+
+v8::Local<v8::String> V8Text(v8::Isolate* isolate, const std::string& text) {
+  return v8::String::NewFromUtf8(isolate, text.c_str()).ToLocalChecked();
+}
+
+std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
+  return *v8::String::Utf8Value(isolate, value);
+}
+
+// A page's exception as the console shows it ("Uncaught Error: boom").
+std::string ScriptError(v8::Isolate* isolate, v8::TryCatch& try_catch) {
+  if (!try_catch.Message().IsEmpty())
+    return Utf8(isolate, try_catch.Message()->Get());
+  if (try_catch.HasCaught())
+    return Utf8(isolate, try_catch.Exception());
+  return "the script was terminated";
+}
+
+// Runs |run| as page script and answers a plain copy of its value in Node,
+// or throws the page's exception as an Error.
+template <typename Run>
+void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
+                    Page& page,
+                    Run run) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  v8::Local<v8::Value> copy;
+  std::string error;
+  {
+    cefv8::PageScriptScope script(*page.context);
+    v8::Local<v8::Value> result;
+    if (run(script.context()).ToLocal(&result)) {
+      int limit = kCopyDepth;
+      copy = CopyValue(isolate, result, node, limit);
+    } else {
+      error = ScriptError(isolate, script.try_catch());
+    }
+  }
+  // Outside the page's TryCatch, which would swallow it.
+  if (copy.IsEmpty())
+    ThrowError(isolate, error);
+  else
+    info.GetReturnValue().Set(copy);
+}
+
+void CreateRenderer(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info[0]->IsFunction() || !info[1]->IsString() || !info[2]->IsBoolean() ||
+      !info[3]->IsString()) {
+    ThrowError(isolate,
+               "createRenderer(host, logFolder, scriptResource, "
+               "pageGlobals)");
+    return;
+  }
+  Renderer::Options options;
+  options.log_folder = Utf8(isolate, info[1]);
+  options.script_resource = info[2]->IsTrue();
+  options.page_globals = Utf8(isolate, info[3]);
+  AddonState& state = State();
+  const int process = state.next_process++;
+  v8::HandleScope scope(isolate);
+  state.renderers[process] =
+      std::make_unique<Renderer>(process, options, isolate->GetCurrentContext(),
+                                 info[0].As<v8::Function>());
+  info.GetReturnValue().Set(process);
+}
+
+void CloseRenderer(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  AddonState& state = State();
+  for (auto it = state.page_renderers.begin();
+       it != state.page_renderers.end();) {
+    if (it->second == renderer) {
+      state.pages.erase(it->first);
+      it = state.page_renderers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  v8::HandleScope scope(info.GetIsolate());
+  auto it = state.renderers.find(renderer->process());
+  state.closed_renderers.push_back(std::move(it->second));
+  state.renderers.erase(it);
+  renderer->Close();
+}
+
+void OpenPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  if (!info[1]->IsInt32() || !info[2]->IsString()) {
+    ThrowError(isolate, "openPage(renderer, browserId, url)");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  AddonState& state = State();
+  const int id = state.next_page++;
+  Page* page = renderer->OpenPage(id, info[1].As<v8::Int32>()->Value(),
+                                  Utf8(isolate, info[2]));
+  if (!page) {
+    ThrowError(isolate,
+               "the page's context could not be made: an extension "
+               "script failed");
+    return;
+  }
+  state.pages[id] = page;
+  state.page_renderers[id] = renderer;
+  info.GetReturnValue().Set(id);
+}
+
+void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page)
+    return;
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(info.GetIsolate());
+  renderer->ReleasePage(*page, info[1]->IsTrue());
+}
+
+void EvalInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page)
+    return;
+  if (!info[1]->IsString()) {
+    ThrowError(isolate, "eval(source): the source must be a string");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::String> source = info[1].As<v8::String>();
+  v8::Local<v8::String> url = V8Text(isolate, page->url);
+  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+    v8::ScriptOrigin origin(isolate, url);
+    v8::Local<v8::Script> script;
+    if (!v8::Script::Compile(context, source, &origin).ToLocal(&script))
+      return v8::MaybeLocal<v8::Value>();
+    return script->Run(context);
+  });
+}
+
+void CallNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page)
+    return;
+  if (!info[1]->IsString() || !info[2]->IsArray()) {
+    ThrowError(isolate, "callNative(page, name, arguments)");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  const std::string name = Utf8(isolate, info[1]);
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = info[2].As<v8::Array>();
+  std::vector<v8::Local<v8::Value>> argv;
+  for (uint32_t i = 0; i < list->Length(); ++i)
+    argv.push_back(list->Get(node, i).ToLocalChecked());
+  v8::Local<v8::Function> function;
+  {
+    cefv8::PageScriptScope script(*page->context);
+    function =
+        cefv8::ExtensionFunction(renderer->process(), script.context(), name)
+            .FromMaybe(v8::Local<v8::Function>());
+  }
+  if (function.IsEmpty()) {
+    ThrowError(isolate, "no extension of this renderer declares " + name);
+    return;
+  }
+  // As page script calls it: a sloppy call, whose receiver is the global.
+  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+    return function->Call(context, v8::Undefined(isolate),
+                          static_cast<int>(argv.size()), argv.data());
+  });
+}
+
+void ExposeInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page)
+    return;
+  if (!info[1]->IsString() || !info[2]->IsFunction()) {
+    ThrowError(isolate, "expose(name, fn)");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  renderer->Expose(*page, info[1].As<v8::String>(), info[2].As<v8::Function>());
+}
+
+void RunTimers(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(info.GetIsolate());
+  info.GetReturnValue().Set(renderer->RunTimers());
+}
+
+void SendProcessMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  if (!info[1]->IsInt32() || !info[2]->IsString() || !info[3]->IsArray()) {
+    ThrowError(isolate, "sendProcessMessage(renderer, browserId, name, args)");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  CefRefPtr<CefProcessMessage> message =
+      CefProcessMessage::Create(cefv8::ToCefString(isolate, info[2]));
+  CefRefPtr<CefListValue> arguments = message->GetArgumentList();
+  v8::Local<v8::Array> described = info[3].As<v8::Array>();
+  for (uint32_t i = 0; i < described->Length(); ++i) {
+    CefRefPtr<CefValue> value =
+        DescribedValue(node, described->Get(node, i).ToLocalChecked());
+    if (!value) {
+      ThrowError(isolate, "a message argument is not a described value");
+      return;
+    }
+    arguments->SetValue(i, value);
+  }
+  info.GetReturnValue().Set(
+      renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message));
+}
+
+void ExecuteOutsideContext(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  if (!info[1]->IsString() || !info[2]->IsArray()) {
+    ThrowError(isolate, "executeOutsideContext(renderer, name, args)");
+    return;
+  }
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  const std::string name = Utf8(isolate, info[1]);
+  CefRefPtr<CefV8Handler> handler =
+      cefv8::HandlerServing(renderer->process(), name);
+  if (!handler) {
+    ThrowError(isolate, "no extension of this renderer declares " + name);
+    return;
+  }
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  v8::Local<v8::Array> list = info[2].As<v8::Array>();
+  CefV8ValueList arguments;
+  for (uint32_t i = 0; i < list->Length(); ++i) {
+    arguments.push_back(cefv8::CefV8ValueImpl::Wrap(
+        isolate, list->Get(node, i).ToLocalChecked(), nullptr));
+  }
+  CefRefPtr<CefV8Value> retval;
+  CefString exception;
+  if (!handler->Execute(name, CefV8Value::CreateUndefined(), arguments, retval,
+                        exception)) {
+    return;
+  }
+  if (!exception.empty()) {
+    ThrowError(isolate, exception.ToString());
+    return;
+  }
+  if (cefv8::CefV8ValueImpl* result = cefv8::CefV8ValueImpl::Usable(retval)) {
+    int limit = kCopyDepth;
+    info.GetReturnValue().Set(
+        CopyValue(isolate, result->Get(isolate), node, limit));
+  }
+}
+
+HANDLE EventArgument(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (!info[0]->IsNumber())
+    return nullptr;
+  return reinterpret_cast<HANDLE>(
+      static_cast<uintptr_t>(info[0].As<v8::Number>()->Value()));
+}
+
+// The peer application's side of a named event: it creates the event.
+void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (!info[0]->IsString()) {
+    ThrowError(isolate, "peerEvent(name)");
+    return;
+  }
+  const std::wstring name = cefv8::ToCefString(isolate, info[0]).ToWString();
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+  if (!event) {
+    ThrowError(isolate,
+               "CreateEventW failed, error: " + std::to_string(GetLastError()));
+    return;
+  }
+  info.GetReturnValue().Set(
+      static_cast<double>(reinterpret_cast<uintptr_t>(event)));
+}
+
+void WaitPeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  const double timeout =
+      info[1]->IsNumber() ? info[1].As<v8::Number>()->Value() : 0;
+  const DWORD milliseconds =
+      timeout <= 0 ? 0 : static_cast<DWORD>(timeout < 4e9 ? timeout : 4e9);
+  info.GetReturnValue().Set(
+      WaitForSingleObject(EventArgument(info), milliseconds) == WAIT_OBJECT_0);
+}
+
+void ClosePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  if (HANDLE event = EventArgument(info))
+    CloseHandle(event);
+}
+
+void CleanUp(void* /*unused*/) {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  {
+    v8::HandleScope scope(isolate);
+    AddonState& state = State();
+    for (auto& renderer : state.renderers)
+      renderer.second->Close();
+    state.renderers.clear();
+    state.closed_renderers.clear();
+    state.pages.clear();
+    state.page_renderers.clear();
+  }
+  cefv8::UnbindIsolate();
+}
+
+}  // namespace
+}  // namespace renderer_host
+
+NODE_MODULE_INIT(/* exports, module, context */) {
+  using namespace renderer_host;
+  v8::Isolate* isolate = context->GetIsolate();
+  if (cefv8::BoundIsolate() && cefv8::BoundIsolate() != isolate) {
+    ThrowError(isolate, "the renderer host runs in Node's main thread only");
+    return;
+  }
+  if (!cefv8::BoundIsolate()) {
+    cefv8::BindIsolate(isolate);
+    node::AddEnvironmentCleanupHook(isolate, &CleanUp, nullptr);
+  }
+  ExportFunction(context, exports, "createRenderer", &CreateRenderer);
+  ExportFunction(context, exports, "closeRenderer", &CloseRenderer);
+  ExportFunction(context, exports, "openPage", &OpenPage);
+  ExportFunction(context, exports, "releasePage", &ReleasePage);
+  ExportFunction(context, exports, "evalInPage", &EvalInPage);
+  ExportFunction(context, exports, "callNative", &CallNative);
+  ExportFunction(context, exports, "exposeInPage", &ExposeInPage);
+  ExportFunction(context, exports, "runTimers", &RunTimers);
+  ExportFunction(context, exports, "sendProcessMessage", &SendProcessMessage);
+  ExportFunction(context, exports, "executeOutsideContext",
+                 &ExecuteOutsideContext);
+  ExportFunction(context, exports, "createPeerEvent", &CreatePeerEvent);
+  ExportFunction(context, exports, "waitPeerEvent", &WaitPeerEvent);
+  ExportFunction(context, exports, "closePeerEvent", &ClosePeerEvent);
+  v8::Local<v8::Object> testing = v8::Object::New(isolate);
+  InstallTestingExports(context, testing);
+  exports->Set(context, V8Text(isolate, "testing"), testing).Check();
+}

@@ -1,0 +1,60 @@
+#include "addon_state.h"
+
+namespace renderer_host {
+
+AddonState& State() {
+  static AddonState* state = new AddonState;
+  return *state;
+}
+
+void ThrowError(v8::Isolate* isolate, const std::string& text) {
+  isolate->ThrowException(v8::Exception::Error(
+      v8::String::NewFromUtf8(isolate, text.c_str()).ToLocalChecked()));
+}
+
+void ExportFunction(v8::Local<v8::Context> context,
+                    v8::Local<v8::Object> target,
+                    const char* name,
+                    v8::FunctionCallback callback) {
+  v8::Isolate* isolate = context->GetIsolate();
+  target
+      ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
+            v8::FunctionTemplate::New(isolate, callback)
+                ->GetFunction(context)
+                .ToLocalChecked())
+      .Check();
+}
+
+Renderer* RendererArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                           int index) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info[index]->IsInt32()) {
+    auto it = State().renderers.find(info[index].As<v8::Int32>()->Value());
+    if (it != State().renderers.end())
+      return it->second.get();
+  }
+  ThrowError(isolate, "the renderer is closed");
+  return nullptr;
+}
+
+Page* LivePageArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                       int index,
+                       Renderer** renderer) {
+  v8::Isolate* isolate = info.GetIsolate();
+  if (info[index]->IsInt32()) {
+    const int id = info[index].As<v8::Int32>()->Value();
+    auto it = State().pages.find(id);
+    if (it != State().pages.end()) {
+      if (it->second->released) {
+        ThrowError(isolate, "the page was released");
+        return nullptr;
+      }
+      *renderer = State().page_renderers[id];
+      return it->second;
+    }
+  }
+  ThrowError(isolate, "the page's renderer is closed");
+  return nullptr;
+}
+
+}  // namespace renderer_host

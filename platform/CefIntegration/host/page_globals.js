@@ -1,0 +1,150 @@
+// The page globals: what a browser page has, and the meeting client's other
+// scripts give it, as far as the keloClient extension needs them. Runs as a
+// V8 extension before the worker's own, in every page of a renderer; its
+// native function KeloHost reaches the renderer host. The reserved
+// request host's name replaces RESERVED_HOST before registration.
+;(function (global) {
+  // V8 requires the semicolon after a native declaration.
+  native function KeloHost();
+
+  var reservedHost = 'RESERVED_HOST'
+
+  function text (args) {
+    return Array.prototype.map.call(args, String).join(' ')
+  }
+
+  function consoleMethod (level) {
+    return function () {
+      KeloHost('console', level, text(arguments))
+    }
+  }
+
+  global.console = {
+    debug: consoleMethod('debug'),
+    error: consoleMethod('error'),
+    info: consoleMethod('info'),
+    log: consoleMethod('log'),
+    warn: consoleMethod('warn')
+  }
+
+  // Delays are not kept: every timer runs at the renderer's next runTimers.
+  global.setTimeout = function (callback) {
+    if (typeof callback !== 'function') return 0
+    var call = ['setTimeout', callback].concat(
+      Array.prototype.slice.call(arguments, 2))
+    return KeloHost.apply(null, call)
+  }
+
+  global.clearTimeout = function (id) {
+    KeloHost('clearTimeout', id)
+  }
+
+  // One storage per origin of the page's URL.
+  function Storage () {}
+  Storage.prototype.getItem = function (key) {
+    return KeloHost('storage', 'getItem', String(key))
+  }
+  Storage.prototype.setItem = function (key, value) {
+    KeloHost('storage', 'setItem', String(key), String(value))
+  }
+  Storage.prototype.removeItem = function (key) {
+    KeloHost('storage', 'removeItem', String(key))
+  }
+  Storage.prototype.clear = function () {
+    KeloHost('storage', 'clear')
+  }
+  Storage.prototype.key = function (index) {
+    return KeloHost('storage', 'key', Number(index))
+  }
+  Object.defineProperty(Storage.prototype, 'length', {
+    get: function () { return KeloHost('storage', 'length') }
+  })
+  global.localStorage = new Storage()
+
+  function domError (name, message) {
+    var error = new Error(message)
+    error.name = name
+    return error
+  }
+
+  // Synchronous requests only, as the meeting client makes them; a request
+  // that fails throws a NetworkError from send, as Chromium does.
+  function XMLHttpRequest () {
+    this.readyState = 0
+    this.status = 0
+    this.statusText = ''
+    this.responseText = ''
+    this.response = ''
+    this._method = null
+    this._url = null
+    this._headers = {}
+    this._listeners = {}
+  }
+  XMLHttpRequest.UNSENT = 0
+  XMLHttpRequest.OPENED = 1
+  XMLHttpRequest.DONE = 4
+  XMLHttpRequest.prototype.open = function (method, url, async) {
+    if (async !== false) {
+      throw domError('NotSupportedError',
+        'The renderer host serves synchronous requests only.')
+    }
+    this._method = String(method).toUpperCase()
+    this._url = String(url)
+    this._headers = {}
+    this.readyState = 1
+  }
+  XMLHttpRequest.prototype.setRequestHeader = function (name, value) {
+    if (this.readyState !== 1) {
+      throw domError('InvalidStateError', "Failed to execute 'setRequestHeader' on 'XMLHttpRequest': The object's state must be OPENED.")
+    }
+    name = String(name)
+    value = String(value)
+    this._headers[name] = name in this._headers
+      ? this._headers[name] + ', ' + value
+      : value
+  }
+  // A synchronous request dispatches no progress events: listeners are kept
+  // but never called.
+  XMLHttpRequest.prototype.addEventListener = function (type, listener) {
+    (this._listeners[type] = this._listeners[type] || []).push(listener)
+  }
+  XMLHttpRequest.prototype.send = function (body) {
+    if (this.readyState !== 1) {
+      throw domError('InvalidStateError', "Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.")
+    }
+    var answer = KeloHost('send', this._method, this._url, this._headers,
+      body === undefined || body === null ? null : String(body))
+    this.readyState = 4
+    if (!answer) {
+      throw domError('NetworkError', "Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + this._url + "'.")
+    }
+    this.status = answer.status
+    this.responseText = answer.responseText
+    this.response = answer.responseText
+  }
+  global.XMLHttpRequest = XMLHttpRequest
+
+  global.keloClient = {
+    requestId: 0,
+    // A completed POST to the browser process; a failed one has status 0.
+    xmlHttpRequest: function (module, func) {
+      var id = ++global.keloClient.requestId
+      var request = new XMLHttpRequest()
+      request.open('POST', 'https://' + reservedHost + '/' + module + '.' +
+        func + '.' + id + '?', false)
+      request.setRequestHeader('Content-Type', 'application/json')
+      try {
+        request.send('[]')
+      } catch (e) {}
+      return request
+    }
+  }
+
+  global.Tovrin4CEF = {
+    Logger: {
+      info: function (text) {
+        KeloHost('console', 'info', String(text))
+      }
+    }
+  }
+})(this)

@@ -1,0 +1,53 @@
+#include "page_globals_handler.h"
+
+#include <string>
+#include <vector>
+
+#include "renderer.h"
+#include "src/v8/value.h"
+
+namespace renderer_host {
+
+bool PageGlobalsHandler::Execute(const CefString& /*name*/,
+                                 CefRefPtr<CefV8Value> /*object*/,
+                                 const CefV8ValueList& arguments,
+                                 CefRefPtr<CefV8Value>& retval,
+                                 CefString& exception) {
+  if (!renderer_ || arguments.empty() || !arguments[0]->IsString())
+    return false;
+  Page* page = renderer_->PageOf(CefV8Context::GetCurrentContext());
+  if (!page)
+    return false;
+  const std::string operation = arguments[0]->GetStringValue().ToString();
+  if (operation == "setTimeout") {
+    if (arguments.size() < 2 || !arguments[1]->IsFunction())
+      return false;
+    CefV8ValueList rest(arguments.begin() + 2, arguments.end());
+    retval = CefV8Value::CreateInt(
+        renderer_->AddTimer(*page, arguments[1], std::move(rest)));
+    return true;
+  }
+  if (operation == "clearTimeout") {
+    if (arguments.size() > 1 && arguments[1]->IsInt())
+      renderer_->ClearTimer(arguments[1]->GetIntValue());
+    return true;
+  }
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::HandleScope scope(isolate);
+  std::vector<v8::Local<v8::Value>> values;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    values.push_back(
+        static_cast<cefv8::CefV8ValueImpl*>(arguments[i].get())->Get(isolate));
+  }
+  v8::Local<v8::Value> result;
+  std::string error;
+  if (!renderer_->CallHost(*page, operation, std::move(values), &result,
+                           &error)) {
+    exception = error;
+    return true;
+  }
+  retval = cefv8::CefV8ValueImpl::Wrap(isolate, result, page->context.get());
+  return true;
+}
+
+}  // namespace renderer_host

@@ -1,0 +1,287 @@
+#include "renderer.h"
+
+#include <utility>
+
+#include "MeetingManager/win32/MeetingV8Handler.h"
+#include "page_globals_handler.h"
+#include "src/v8/extension.h"
+#include "src/v8/page_context.h"
+#include "src/v8/strings.h"
+#include "standin/executable_image.h"
+#include "standin/process.h"
+#include "value_copy.h"
+#include "worker/LogManager.h"
+
+namespace renderer_host {
+namespace {
+
+constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
+// Values that pass between a page and Node are JSON-like; Chromium's JSON
+// reader allows the same depth.
+constexpr int kCopyDepth = 200;
+constexpr int kScriptResourceType = 256;
+constexpr int kScriptResourceId = 1006;
+
+// What an exception thrown in Node says to a page: an Error's message, or
+// the thrown value as text.
+std::string ExceptionText(v8::Isolate* isolate,
+                          v8::Local<v8::Context> context,
+                          v8::Local<v8::Value> exception) {
+  v8::Local<v8::Value> text = exception;
+  if (exception->IsNativeError()) {
+    text =
+        exception.As<v8::Object>()
+            ->Get(context, v8::String::NewFromUtf8Literal(isolate, "message"))
+            .FromMaybe(exception);
+  }
+  v8::Local<v8::String> string;
+  if (!text->ToString(context).ToLocal(&string))
+    return "exception";
+  return *v8::String::Utf8Value(isolate, string);
+}
+
+}  // namespace
+
+Renderer::Renderer(int process,
+                   const Options& options,
+                   v8::Local<v8::Context> node_context,
+                   v8::Local<v8::Function> host)
+    : process_(process), page_globals_(new PageGlobalsHandler(this)) {
+  v8::Isolate* isolate = node_context->GetIsolate();
+  node_context_.Reset(isolate, node_context);
+  host_.Reset(isolate, host);
+  standin::ProcessScope scope(process_);
+  if (!options.script_resource)
+    standin::OmitResource(process_, kScriptResourceType, kScriptResourceId);
+  clientCommon::LogManager::GetInstance().Init(
+      options.log_folder, "KeloMeeting.worker", "worker.log", false, 2, 0, 10,
+      0, 20, 10, true);
+  // Before the worker's extension, so that its script finds the globals.
+  CefRegisterExtension(kPageGlobalsExtension, options.page_globals,
+                       page_globals_.get());
+  client_ = std::make_unique<cefIntegration::CefClient>(L"", L"", true);
+  client_->RegisterRenderDelegate(new KeloClientSubProcess::MeetingV8Handler());
+  client_->InitializeSubProcess(nullptr);
+}
+
+Renderer::~Renderer() {
+  Close();
+}
+
+cefIntegration::RenderDelegate* Renderer::delegate() const {
+  return client_ ? client_->GetRenderDelegate() : nullptr;
+}
+
+CefRefPtr<Browser> Renderer::BrowserOf(int browser_id) {
+  CefRefPtr<Browser>& browser = browsers_[browser_id];
+  if (!browser)
+    browser = new Browser(browser_id);
+  return browser;
+}
+
+Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
+  if (closed_)
+    return nullptr;
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  CefRefPtr<Browser> browser = BrowserOf(browser_id);
+  CefRefPtr<Frame> frame =
+      new Frame(browser, next_frame_id_++, !browser->HasMainFrame(), url);
+  CefRefPtr<cefv8::CefV8ContextImpl> context = cefv8::CreatePageContext(
+      process_, browser.get(), frame.get(), node_context(isolate));
+  if (!context)
+    return nullptr;
+  if (!browser->HasMainFrame())
+    browser->SetMainFrame(frame.get());
+  frame->SetContext(context.get());
+  auto page = std::make_unique<Page>();
+  page->id = page_id;
+  page->url = url;
+  page->browser = browser;
+  page->frame = frame;
+  page->context = context;
+  Page* opened = page.get();
+  pages_.push_back(std::move(page));
+  pages_by_context_[context.get()] = opened;
+  if (cefIntegration::RenderDelegate* render_delegate = delegate())
+    render_delegate->OnContextCreated(browser.get(), frame.get(),
+                                      context.get());
+  return opened;
+}
+
+void Renderer::ReleasePage(Page& page, bool with_frame) {
+  if (page.released)
+    return;
+  page.released = true;
+  if (cefIntegration::RenderDelegate* render_delegate = delegate()) {
+    render_delegate->OnContextReleased(
+        page.browser.get(),
+        with_frame ? CefRefPtr<CefFrame>(page.frame.get()) : nullptr,
+        page.context.get());
+  }
+  pages_by_context_.erase(page.context.get());
+  page.context->Invalidate();
+  page.frame->Detach();
+}
+
+Page* Renderer::PageOf(CefRefPtr<CefV8Context> context) const {
+  auto it = pages_by_context_.find(context.get());
+  return it == pages_by_context_.end() ? nullptr : it->second;
+}
+
+int Renderer::AddTimer(Page& page,
+                       CefRefPtr<CefV8Value> function,
+                       CefV8ValueList arguments) {
+  const int id = next_timer_id_++;
+  timers_.push_back(
+      Timer{id, page.id, page.context, function, std::move(arguments)});
+  return id;
+}
+
+void Renderer::ClearTimer(int id) {
+  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+    if (it->id == id) {
+      timers_.erase(it);
+      return;
+    }
+  }
+}
+
+int Renderer::RunTimers() {
+  const int last_id = next_timer_id_ - 1;
+  int ran = 0;
+  while (!timers_.empty() && timers_.front().id <= last_id) {
+    Timer timer = std::move(timers_.front());
+    timers_.pop_front();
+    if (!timer.context->IsValid())
+      continue;
+    ++ran;
+    timer.function->ExecuteFunctionWithContext(timer.context.get(), nullptr,
+                                               timer.arguments);
+    if (!timer.function->HasException())
+      continue;
+    CefRefPtr<CefV8Exception> exception = timer.function->GetException();
+    timer.function->ClearException();
+    Page* page = PageOf(timer.context.get());
+    if (!page)
+      continue;
+    v8::Isolate* isolate = cefv8::BoundIsolate();
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Value> ignored;
+    std::string error;
+    CallHost(*page, "console",
+             {v8::String::NewFromUtf8Literal(isolate, "error"),
+              cefv8::ToV8String(isolate, exception->GetMessage())},
+             &ignored, &error);
+  }
+  return ran;
+}
+
+bool Renderer::SendProcessMessage(int browser_id,
+                                  CefRefPtr<CefProcessMessage> message) {
+  cefIntegration::RenderDelegate* render_delegate = delegate();
+  if (!render_delegate)
+    return false;
+  return render_delegate->OnProcessMessageReceived(BrowserOf(browser_id).get(),
+                                                   PID_BROWSER, message);
+}
+
+void Renderer::Expose(Page& page,
+                      v8::Local<v8::String> name,
+                      v8::Local<v8::Function> function) {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::Local<v8::Context> context = page.context->Handle(isolate);
+  exposed_.push_back(std::make_unique<Exposed>());
+  Exposed& exposed = *exposed_.back();
+  exposed.renderer = this;
+  exposed.page_id = page.id;
+  exposed.function.Reset(isolate, function);
+  v8::Local<v8::Function> caller;
+  if (v8::Function::New(context, &CallExposed,
+                        v8::External::New(isolate, &exposed))
+          .ToLocal(&caller)) {
+    caller->SetName(name);
+    context->Global()->Set(context, name, caller).FromMaybe(false);
+  }
+}
+
+void Renderer::CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* exposed =
+      static_cast<Exposed*>(info.Data().As<v8::External>()->Value());
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> page = isolate->GetCurrentContext();
+  v8::Local<v8::Context> node = exposed->renderer->node_context(isolate);
+  int limit = kCopyDepth;
+  std::vector<v8::Local<v8::Value>> argv;
+  for (int i = 0; i < info.Length(); ++i)
+    argv.push_back(CopyValue(isolate, info[i], node, limit));
+  v8::Local<v8::Value> result;
+  std::string error;
+  {
+    v8::TryCatch try_catch(isolate);
+    if (!exposed->function.Get<v8::Function>(isolate)
+             ->Call(node, v8::Undefined(isolate), static_cast<int>(argv.size()),
+                    argv.data())
+             .ToLocal(&result)) {
+      error = try_catch.HasCaught()
+                  ? ExceptionText(isolate, node, try_catch.Exception())
+                  : "the renderer host is gone";
+    }
+  }
+  if (result.IsEmpty()) {
+    isolate->ThrowException(v8::Exception::Error(
+        v8::String::NewFromUtf8(isolate, error.c_str()).ToLocalChecked()));
+    return;
+  }
+  info.GetReturnValue().Set(CopyValue(isolate, result, page, limit));
+}
+
+bool Renderer::CallHost(const Page& page,
+                        const std::string& operation,
+                        std::vector<v8::Local<v8::Value>> arguments,
+                        v8::Local<v8::Value>* result,
+                        std::string* error) {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::Context> node = node_context(isolate);
+  std::vector<v8::Local<v8::Value>> argv{
+      v8::Integer::New(isolate, page.id),
+      v8::String::NewFromUtf8(isolate, operation.c_str()).ToLocalChecked()};
+  int limit = kCopyDepth;
+  for (v8::Local<v8::Value> argument : arguments)
+    argv.push_back(CopyValue(isolate, argument, node, limit));
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> answer;
+  if (!host_.Get<v8::Function>(isolate)
+           ->Call(node, v8::Undefined(isolate), static_cast<int>(argv.size()),
+                  argv.data())
+           .ToLocal(&answer)) {
+    *error = try_catch.HasCaught()
+                 ? ExceptionText(isolate, node, try_catch.Exception())
+                 : "the renderer host is gone";
+    return false;
+  }
+  *result = scope.Escape(
+      CopyValue(isolate, answer, page.context->Handle(isolate), limit));
+  return true;
+}
+
+void Renderer::Close() {
+  if (closed_)
+    return;
+  standin::ProcessScope scope(process_);
+  for (const std::unique_ptr<Page>& page : pages_)
+    ReleasePage(*page, true);
+  timers_.clear();
+  exposed_.clear();
+  clientCommon::LogManager::GetInstance().UnInit();
+  client_.reset();
+  page_globals_->Detach();
+  cefv8::ForgetProcessExtensions(process_);
+  for (auto& browser : browsers_)
+    browser.second->Close();
+  browsers_.clear();
+  closed_ = true;
+}
+
+}  // namespace renderer_host

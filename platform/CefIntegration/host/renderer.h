@@ -1,0 +1,133 @@
+#ifndef PLATFORM_CEFINTEGRATION_HOST_RENDERER_H_
+#define PLATFORM_CEFINTEGRATION_HOST_RENDERER_H_
+
+#include <v8.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser.h"
+#include "page_globals_handler.h"
+#include "src/v8/context.h"
+#include "src/v8/isolate_binding.h"
+#include "worker/CefIntegration.h"
+
+namespace renderer_host {
+
+// One page: a frame of a browser with its own V8 context.
+struct Page {
+  int id;
+  std::string url;
+  CefRefPtr<Browser> browser;
+  CefRefPtr<Frame> frame;
+  CefRefPtr<cefv8::CefV8ContextImpl> context;
+  bool released = false;
+};
+
+// One renderer process of the worker, a simulated process of its own: the
+// part of Chromium and of the client's CefIntegration library that starts
+// the worker's renderer side and then makes browsers, frames and contexts,
+// delivers process messages, runs timers and releases contexts. Callers
+// enter it under its process (standin::ProcessScope) and a HandleScope.
+class Renderer {
+ public:
+  struct Options {
+    std::string log_folder;
+    bool script_resource = true;
+    // The page globals' extension script (see page_globals.js).
+    std::string page_globals;
+  };
+
+  // |host| serves what the page globals ask of Node:
+  // host(pageId, operation, ...arguments).
+  Renderer(int process,
+           const Options& options,
+           v8::Local<v8::Context> node_context,
+           v8::Local<v8::Function> host);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  int process() const { return process_; }
+  cefIntegration::RenderDelegate* delegate() const;
+  v8::Local<v8::Context> node_context(v8::Isolate* isolate) const {
+    return node_context_.Get<v8::Context>(isolate);
+  }
+
+  // A new frame of |browser_id| (made on first use) with a new context, told
+  // to the delegate. Null when the context cannot be made.
+  Page* OpenPage(int page_id, int browser_id, const std::string& url);
+  // OnContextReleased(browser, frame or null, context); then the context is
+  // invalid and the frame detached. A released page stays released.
+  void ReleasePage(Page& page, bool with_frame);
+  Page* PageOf(CefRefPtr<CefV8Context> context) const;
+
+  // Zero-delay timers: every timer queued before RunTimers runs, in order,
+  // unless its page was released or it was cleared. Delays are not kept:
+  // any timer runs at the next RunTimers. An exception a timer throws is
+  // reported to its page's console as Chromium does.
+  int AddTimer(Page& page,
+               CefRefPtr<CefV8Value> function,
+               CefV8ValueList arguments);
+  void ClearTimer(int id);
+  int RunTimers();
+
+  bool SendProcessMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+
+  // Makes |function| (Node's) the page's global |name|: the page calls it
+  // with plain copies of its arguments and gets a plain copy of its result;
+  // its exception reaches the page as an Error with its text.
+  void Expose(Page& page,
+              v8::Local<v8::String> name,
+              v8::Local<v8::Function> function);
+
+  // Calls host(page.id, operation, ...arguments) in Node; the arguments and
+  // the result pass as plain copies. False with |error| set when it threw.
+  bool CallHost(const Page& page,
+                const std::string& operation,
+                std::vector<v8::Local<v8::Value>> arguments,
+                v8::Local<v8::Value>* result,
+                std::string* error);
+
+  // Releases every page, closes the log and lets the worker's handler go.
+  void Close();
+
+ private:
+  struct Timer {
+    int id;
+    int page_id;
+    CefRefPtr<cefv8::CefV8ContextImpl> context;
+    CefRefPtr<CefV8Value> function;
+    CefV8ValueList arguments;
+  };
+
+  struct Exposed {
+    Renderer* renderer;
+    int page_id;
+    cefv8::PersistentHandle function;
+  };
+
+  CefRefPtr<Browser> BrowserOf(int browser_id);
+  static void CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info);
+
+  int process_;
+  CefRefPtr<PageGlobalsHandler> page_globals_;
+  cefv8::PersistentHandle node_context_;
+  cefv8::PersistentHandle host_;
+  std::unique_ptr<cefIntegration::CefClient> client_;
+  std::map<int, CefRefPtr<Browser>> browsers_;
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::map<CefV8Context*, Page*> pages_by_context_;
+  std::deque<Timer> timers_;
+  std::vector<std::unique_ptr<Exposed>> exposed_;
+  int next_timer_id_ = 1;
+  int64 next_frame_id_ = 1;
+  bool closed_ = false;
+};
+
+}  // namespace renderer_host
+
+#endif  // PLATFORM_CEFINTEGRATION_HOST_RENDERER_H_

@@ -1,0 +1,25 @@
+#ifndef PLATFORM_CEFINTEGRATION_HOST_TESTING_TESTING_EXPORTS_H_
+#define PLATFORM_CEFINTEGRATION_HOST_TESTING_TESTING_EXPORTS_H_
+
+#include <v8.h>
+
+namespace renderer_host {
+
+// Test-only exports (the addon's `testing` object), for tests and
+// benchmarks of the CEF stand-in itself:
+//   installProbe(renderer)     registers the extension "kelo-test/probe",
+//                              whose global native function keloProbe(op,
+//                              ...) answers what CEF's V8 API reports (see
+//                              probe_handler.h), in that renderer's process;
+//                              pages opened afterwards get it
+//   installBench(renderer)     registers "kelo-test/bench": keloBenchCef(s)
+//                              reads its string argument through
+//                              CefV8Handler::Execute and answers true
+//   exposeBareNative(page, n)  sets global n of the page to a bare V8
+//                              function that does what keloBenchCef does
+void InstallTestingExports(v8::Local<v8::Context> context,
+                           v8::Local<v8::Object> testing);
+
+}  // namespace renderer_host
+
+#endif  // PLATFORM_CEFINTEGRATION_HOST_TESTING_TESTING_EXPORTS_H_

@@ -1,0 +1,177 @@
+#include "context.h"
+
+#include "exception.h"
+#include "page_script_scope.h"
+#include "strings.h"
+#include "value.h"
+
+namespace cefv8 {
+namespace {
+
+// Below Node's slots (32 and up) and above V8's debug id (0).
+constexpr int kTagSlot = 20;
+constexpr int kContextSlot = 21;
+// Its address marks a context made by the backend; unset slots hold garbage.
+alignas(8) constexpr char kTag = 'K';
+
+void* TagAddress() {
+  return const_cast<char*>(&kTag);
+}
+
+}  // namespace
+
+CefV8ContextImpl::CefV8ContextImpl(v8::Isolate* isolate,
+                                   v8::Local<v8::Context> context,
+                                   v8::MicrotaskQueue* microtasks,
+                                   int process,
+                                   const ProcessExtensions* extensions,
+                                   CefRefPtr<CefBrowser> browser,
+                                   CefRefPtr<CefFrame> frame)
+    : microtasks_(microtasks),
+      process_(process),
+      extensions_(extensions),
+      browser_(browser),
+      frame_(frame) {
+  context_.Reset(isolate, context);
+  context->SetAlignedPointerInEmbedderData(kTagSlot, TagAddress());
+  context->SetAlignedPointerInEmbedderData(kContextSlot, this);
+}
+
+CefV8ContextImpl::~CefV8ContextImpl() {
+  Untie();
+}
+
+CefV8ContextImpl* CefV8ContextImpl::From(v8::Local<v8::Context> context) {
+  if (context.IsEmpty() ||
+      context->GetNumberOfEmbedderDataFields() <= kContextSlot ||
+      context->GetAlignedPointerFromEmbedderData(kTagSlot) != TagAddress()) {
+    return nullptr;
+  }
+  return static_cast<CefV8ContextImpl*>(
+      context->GetAlignedPointerFromEmbedderData(kContextSlot));
+}
+
+CefV8ContextImpl* CefV8ContextImpl::Current(v8::Isolate* isolate) {
+  if (!isolate || !isolate->InContext())
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  return From(isolate->GetCurrentContext());
+}
+
+void CefV8ContextImpl::Invalidate() {
+  valid_ = false;
+  Untie();
+}
+
+void CefV8ContextImpl::Untie() {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate || context_.IsEmpty())
+    return;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = Handle(isolate);
+  if (From(context) != this)
+    return;
+  context->SetAlignedPointerInEmbedderData(kTagSlot, nullptr);
+  context->SetAlignedPointerInEmbedderData(kContextSlot, nullptr);
+}
+
+bool CefV8ContextImpl::IsValid() {
+  return valid_ && BoundIsolate() && !context_.IsEmpty();
+}
+
+CefRefPtr<CefBrowser> CefV8ContextImpl::GetBrowser() {
+  return IsValid() ? browser_ : nullptr;
+}
+
+CefRefPtr<CefFrame> CefV8ContextImpl::GetFrame() {
+  return IsValid() ? frame_ : nullptr;
+}
+
+CefRefPtr<CefV8Value> CefV8ContextImpl::GetGlobal() {
+  if (!IsValid())
+    return nullptr;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = Handle(isolate);
+  return CefV8ValueImpl::Wrap(isolate, context->Global(), this);
+}
+
+bool CefV8ContextImpl::Enter() {
+  if (!IsValid())
+    return false;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  Handle(isolate)->Enter();
+  ++enter_count_;
+  return true;
+}
+
+bool CefV8ContextImpl::Exit() {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate || context_.IsEmpty() || enter_count_ == 0)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = Handle(isolate);
+  // V8 aborts the process when the context left is not the last entered.
+  if (isolate->GetEnteredOrMicrotaskContext() != context)
+    return false;
+  context->Exit();
+  --enter_count_;
+  return true;
+}
+
+bool CefV8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
+  auto* other = static_cast<CefV8ContextImpl*>(that.get());
+  if (!other || !IsValid() || !other->IsValid())
+    return false;
+  if (other == this)
+    return true;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  return Handle(isolate) == other->Handle(isolate);
+}
+
+bool CefV8ContextImpl::Eval(const CefString& code,
+                            const CefString& script_url,
+                            int start_line,
+                            CefRefPtr<CefV8Value>& retval,
+                            CefRefPtr<CefV8Exception>& exception) {
+  retval = nullptr;
+  exception = nullptr;
+  if (!IsValid() || code.empty())
+    return false;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  PageScriptScope script(*this);
+  v8::Local<v8::Context> context = script.context();
+  v8::ScriptOrigin origin(isolate, ToV8String(isolate, script_url),
+                          start_line > 0 ? start_line - 1 : 0);
+  v8::Local<v8::Script> compiled;
+  v8::Local<v8::Value> result;
+  if (!v8::Script::Compile(context, ToV8String(isolate, code), &origin)
+           .ToLocal(&compiled) ||
+      !compiled->Run(context).ToLocal(&result)) {
+    exception = CaughtException(context, script.try_catch());
+    return false;
+  }
+  retval = CefV8ValueImpl::Wrap(isolate, result, this);
+  return true;
+}
+
+}  // namespace cefv8
+
+CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
+  return cefv8::CefV8ContextImpl::Current(cefv8::BoundIsolate());
+}
+
+CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  if (!isolate || !isolate->InContext())
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  return cefv8::CefV8ContextImpl::From(isolate->GetEnteredOrMicrotaskContext());
+}
+
+bool CefV8Context::InContext() {
+  return cefv8::CefV8ContextImpl::Current(cefv8::BoundIsolate()) != nullptr;
+}

@@ -1,0 +1,78 @@
+#ifndef PLATFORM_CEF_SRC_V8_CONTEXT_H_
+#define PLATFORM_CEF_SRC_V8_CONTEXT_H_
+
+#include <v8.h>
+
+#include "include/cef_v8.h"
+#include "isolate_binding.h"
+#include "thread_ref_count.h"
+
+namespace cefv8 {
+
+struct ProcessExtensions;
+
+// A page's V8 context. The V8 context points back to it through two
+// embedder data slots (a tag, then the object) below Node's own slots, so
+// that the context of a native call leads to its page, its simulated process
+// and that process's extensions. Invalidate() unties it: from then on it is
+// invalid, and script still running in the V8 context finds no CEF context.
+class CefV8ContextImpl : public CefV8Context {
+ public:
+  CefV8ContextImpl(v8::Isolate* isolate,
+                   v8::Local<v8::Context> context,
+                   v8::MicrotaskQueue* microtasks,
+                   int process,
+                   const ProcessExtensions* extensions,
+                   CefRefPtr<CefBrowser> browser,
+                   CefRefPtr<CefFrame> frame);
+
+  // The live context behind |context|, or null for a context the backend did
+  // not make (Node's) or one that was released.
+  static CefV8ContextImpl* From(v8::Local<v8::Context> context);
+  // From() of the isolate's current context; null outside any context.
+  static CefV8ContextImpl* Current(v8::Isolate* isolate);
+
+  v8::Local<v8::Context> Handle(v8::Isolate* isolate) const {
+    return context_.Get<v8::Context>(isolate);
+  }
+  int process() const { return process_; }
+  const ProcessExtensions& extensions() const { return *extensions_; }
+  v8::MicrotaskQueue* microtasks() const { return microtasks_; }
+  // The page is gone (not CefBaseRefCounted::Release).
+  void Invalidate();
+
+  // CefV8Context
+  bool IsValid() override;
+  CefRefPtr<CefBrowser> GetBrowser() override;
+  CefRefPtr<CefFrame> GetFrame() override;
+  CefRefPtr<CefV8Value> GetGlobal() override;
+  bool Enter() override;
+  bool Exit() override;
+  bool IsSame(CefRefPtr<CefV8Context> that) override;
+  bool Eval(const CefString& code,
+            const CefString& script_url,
+            int start_line,
+            CefRefPtr<CefV8Value>& retval,
+            CefRefPtr<CefV8Exception>& exception) override;
+
+ private:
+  ~CefV8ContextImpl() override;
+  void Untie();
+
+  // The V8 context stays referenced for the object's life, as in CEF, so that
+  // an entered context can still be exited after its release.
+  PersistentHandle context_;
+  v8::MicrotaskQueue* microtasks_;
+  int process_;
+  const ProcessExtensions* extensions_;
+  CefRefPtr<CefBrowser> browser_;
+  CefRefPtr<CefFrame> frame_;
+  bool valid_ = true;
+  int enter_count_ = 0;
+
+  IMPLEMENT_THREAD_BOUND_REFCOUNTING(CefV8ContextImpl);
+};
+
+}  // namespace cefv8
+
+#endif  // PLATFORM_CEF_SRC_V8_CONTEXT_H_

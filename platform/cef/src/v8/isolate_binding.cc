@@ -1,0 +1,88 @@
+#include "isolate_binding.h"
+
+#include <memory>
+#include <vector>
+
+namespace cefv8 {
+namespace {
+
+// Plain pointers only: static storage must hold no V8 handle.
+v8::Isolate* g_isolate = nullptr;
+PersistentHandle* g_first_handle = nullptr;
+std::vector<std::unique_ptr<v8::MicrotaskQueue>>* g_queues = nullptr;
+std::vector<void (*)()>* g_unbind_tasks = nullptr;
+
+}  // namespace
+
+v8::Isolate* BoundIsolate() {
+  return g_isolate;
+}
+
+void BindIsolate(v8::Isolate* isolate) {
+  g_isolate = isolate;
+}
+
+void UnbindIsolate() {
+  if (!g_isolate)
+    return;
+  if (g_unbind_tasks) {
+    for (void (*task)() : *g_unbind_tasks)
+      task();
+  }
+  // Whatever is still held (a leaked reference) loses its handle now.
+  while (g_first_handle)
+    g_first_handle->Reset();
+  delete g_queues;
+  g_queues = nullptr;
+  g_isolate = nullptr;
+}
+
+void PersistentHandle::Reset(v8::Isolate* isolate, v8::Local<v8::Data> value) {
+  handle_.Reset(isolate, value);
+  if (handle_.IsEmpty())
+    Unlink();
+  else
+    Link();
+}
+
+void PersistentHandle::Reset() {
+  handle_.Reset();
+  Unlink();
+}
+
+void PersistentHandle::Link() {
+  if (previous_ || g_first_handle == this)
+    return;
+  next_ = g_first_handle;
+  if (next_)
+    next_->previous_ = this;
+  g_first_handle = this;
+}
+
+void PersistentHandle::Unlink() {
+  if (!previous_ && g_first_handle != this)
+    return;
+  if (previous_)
+    previous_->next_ = next_;
+  else
+    g_first_handle = next_;
+  if (next_)
+    next_->previous_ = previous_;
+  previous_ = next_ = nullptr;
+}
+
+v8::MicrotaskQueue* NewMicrotaskQueue() {
+  if (!g_queues)
+    g_queues = new std::vector<std::unique_ptr<v8::MicrotaskQueue>>;
+  g_queues->push_back(
+      v8::MicrotaskQueue::New(g_isolate, v8::MicrotasksPolicy::kExplicit));
+  return g_queues->back().get();
+}
+
+void AddUnbindTask(void (*task)()) {
+  if (!g_unbind_tasks)
+    g_unbind_tasks = new std::vector<void (*)()>;
+  g_unbind_tasks->push_back(task);
+}
+
+}  // namespace cefv8

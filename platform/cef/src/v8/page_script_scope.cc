@@ -1,0 +1,53 @@
+#include "page_script_scope.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cefv8 {
+namespace {
+
+int g_depth = 0;
+// The pages whose script ran since the outermost scope began: Chromium
+// performs microtasks when the whole script stack has unwound.
+std::vector<v8::MicrotaskQueue*>* g_touched_queues = nullptr;
+
+void Touch(v8::MicrotaskQueue* queue) {
+  if (!g_touched_queues)
+    g_touched_queues = new std::vector<v8::MicrotaskQueue*>;
+  if (std::find(g_touched_queues->begin(), g_touched_queues->end(), queue) ==
+      g_touched_queues->end()) {
+    g_touched_queues->push_back(queue);
+  }
+}
+
+}  // namespace
+
+PageScriptScope::PageScriptScope(CefV8ContextImpl& context)
+    : process_(context.process()),
+      context_(context.Handle(BoundIsolate())),
+      context_scope_(context_),
+      microtasks_(context.microtasks()),
+      try_catch_(BoundIsolate()) {
+  ++g_depth;
+  Touch(microtasks_);
+}
+
+PageScriptScope::~PageScriptScope() {
+  if (g_depth > 1) {
+    --g_depth;
+    return;
+  }
+  // Still counted as page script while the microtasks run, so that script
+  // they start does not perform a checkpoint of its own.
+  v8::Isolate* isolate = context_->GetIsolate();
+  for (size_t i = 0; i < g_touched_queues->size(); ++i)
+    (*g_touched_queues)[i]->PerformCheckpoint(isolate);
+  g_touched_queues->clear();
+  --g_depth;
+}
+
+bool PageScriptScope::InPageScript() {
+  return g_depth > 0;
+}
+
+}  // namespace cefv8

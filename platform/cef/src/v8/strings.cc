@@ -1,0 +1,29 @@
+#include "strings.h"
+
+#include <string>
+
+namespace cefv8 {
+
+CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::String> text) {
+  std::u16string units(static_cast<size_t>(text->Length()), u'\0');
+  if (!units.empty()) {
+    text->Write(isolate, reinterpret_cast<uint16_t*>(units.data()), 0, -1,
+                v8::String::NO_NULL_TERMINATION);
+  }
+  return CefString(units);
+}
+
+CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::Value> text) {
+  if (text.IsEmpty() || !text->IsString())
+    return CefString();
+  return ToCefString(isolate, text.As<v8::String>());
+}
+
+v8::Local<v8::String> ToV8String(v8::Isolate* isolate, const CefString& text) {
+  return v8::String::NewFromTwoByte(
+             isolate, reinterpret_cast<const uint16_t*>(text.c_str()),
+             v8::NewStringType::kNormal, static_cast<int>(text.length()))
+      .FromMaybe(v8::String::Empty(isolate));
+}
+
+}  // namespace cefv8

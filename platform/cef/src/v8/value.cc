@@ -1,0 +1,575 @@
+#include "value.h"
+
+#include <cmath>
+#include <new>
+
+#include "exception.h"
+#include "page_script_scope.h"
+#include "strings.h"
+
+namespace cefv8 {
+namespace {
+
+bool IsInt32(double number) {
+  return number >= -2147483648.0 && number <= 2147483647.0 &&
+         static_cast<double>(static_cast<int32_t>(number)) == number &&
+         !(number == 0 && std::signbit(number));
+}
+
+bool IsUint32(double number) {
+  return number >= 0 && number <= 4294967295.0 &&
+         static_cast<double>(static_cast<uint32_t>(number)) == number &&
+         !(number == 0 && std::signbit(number));
+}
+
+// Blocks of freed values, reused before the heap is asked again.
+struct FreeBlock {
+  FreeBlock* next;
+};
+FreeBlock* g_free_blocks = nullptr;
+int g_free_count = 0;
+constexpr int kMaxFreeBlocks = 4096;
+
+}  // namespace
+
+void* CefV8ValueImpl::operator new(size_t size) {
+  if (size != sizeof(CefV8ValueImpl) || !g_free_blocks)
+    return ::operator new(size);
+  FreeBlock* block = g_free_blocks;
+  g_free_blocks = block->next;
+  --g_free_count;
+  return block;
+}
+
+void CefV8ValueImpl::operator delete(void* block) {
+  if (g_free_count >= kMaxFreeBlocks) {
+    ::operator delete(block);
+    return;
+  }
+  auto* free_block = static_cast<FreeBlock*>(block);
+  free_block->next = g_free_blocks;
+  g_free_blocks = free_block;
+  ++g_free_count;
+}
+
+// Primitives need the isolate only to be valid, as in CEF.
+CefV8ValueImpl* CefV8ValueImpl::Undefined() {
+  return BoundIsolate() ? new CefV8ValueImpl(Type::kUndefined) : nullptr;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Null() {
+  return BoundIsolate() ? new CefV8ValueImpl(Type::kNull) : nullptr;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Bool(bool value) {
+  if (!BoundIsolate())
+    return nullptr;
+  auto* result = new CefV8ValueImpl(Type::kBool);
+  result->bool_ = value;
+  return result;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Number(double value) {
+  if (!BoundIsolate())
+    return nullptr;
+  auto* result = new CefV8ValueImpl(Type::kNumber);
+  result->number_ = value;
+  return result;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::FromPrimitive(v8::Local<v8::Value> value) {
+  if (value->IsUndefined())
+    return Undefined();
+  if (value->IsNull())
+    return Null();
+  if (value->IsBoolean())
+    return Bool(value->IsTrue());
+  if (value->IsNumber())
+    return Number(value.As<v8::Number>()->Value());
+  return nullptr;
+}
+
+CefV8ValueImpl::Type CefV8ValueImpl::HandleType(v8::Local<v8::Value> value) {
+  if (value->IsString())
+    return Type::kString;
+  if (value->IsArray())
+    return Type::kArray;
+  if (value->IsFunction())
+    return Type::kFunction;
+  if (value->IsObject())
+    return Type::kObject;
+  return Type::kOther;
+}
+
+CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Wrap(v8::Isolate* isolate,
+                                               v8::Local<v8::Value> value,
+                                               CefV8ContextImpl* context) {
+  if (CefV8ValueImpl* primitive = FromPrimitive(value))
+    return primitive;
+  CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(HandleType(value));
+  result->persistent_.Reset(isolate, value);
+  if (result->HoldsObject())
+    result->context_ = context;
+  return result;
+}
+
+CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Borrow(v8::Local<v8::Value> value,
+                                                 CefV8ContextImpl* context) {
+  if (CefV8ValueImpl* primitive = FromPrimitive(value))
+    return primitive;
+  CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(HandleType(value));
+  result->borrowed_ = value;
+  if (result->HoldsObject())
+    result->context_ = context;
+  return result;
+}
+
+void CefV8ValueImpl::Settle(v8::Isolate* isolate) {
+  if (borrowed_.IsEmpty())
+    return;
+  if (!HasOneRef())
+    persistent_.Reset(isolate, borrowed_);
+  borrowed_.Clear();
+}
+
+v8::Local<v8::Value> CefV8ValueImpl::Get(v8::Isolate* isolate) const {
+  switch (type_) {
+    case Type::kUndefined:
+      return v8::Undefined(isolate);
+    case Type::kNull:
+      return v8::Null(isolate);
+    case Type::kBool:
+      return v8::Boolean::New(isolate, bool_);
+    case Type::kNumber:
+      return v8::Number::New(isolate, number_);
+    default:
+      if (!borrowed_.IsEmpty())
+        return borrowed_;
+      return persistent_.Get<v8::Value>(isolate);
+  }
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Usable(const CefRefPtr<CefV8Value>& value) {
+  if (!value || !value->IsValid())
+    return nullptr;
+  return static_cast<CefV8ValueImpl*>(value.get());
+}
+
+bool CefV8ValueImpl::IsValid() {
+  if (!BoundIsolate())
+    return false;
+  switch (type_) {
+    case Type::kUndefined:
+    case Type::kNull:
+    case Type::kBool:
+    case Type::kNumber:
+      return true;
+    default:
+      return (!borrowed_.IsEmpty() || !persistent_.IsEmpty()) &&
+             (!context_ || context_->IsValid());
+  }
+}
+
+bool CefV8ValueImpl::IsUndefined() {
+  return type_ == Type::kUndefined;
+}
+bool CefV8ValueImpl::IsNull() {
+  return type_ == Type::kNull;
+}
+bool CefV8ValueImpl::IsBool() {
+  return type_ == Type::kBool;
+}
+bool CefV8ValueImpl::IsInt() {
+  return type_ == Type::kNumber && IsInt32(number_);
+}
+bool CefV8ValueImpl::IsUInt() {
+  return type_ == Type::kNumber && IsUint32(number_);
+}
+bool CefV8ValueImpl::IsDouble() {
+  return type_ == Type::kNumber;
+}
+bool CefV8ValueImpl::IsString() {
+  return type_ == Type::kString;
+}
+bool CefV8ValueImpl::IsObject() {
+  return HoldsObject();
+}
+bool CefV8ValueImpl::IsArray() {
+  return type_ == Type::kArray;
+}
+bool CefV8ValueImpl::IsFunction() {
+  return type_ == Type::kFunction;
+}
+
+bool CefV8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
+  CefV8ValueImpl* other = Usable(that);
+  if (!other || !IsValid())
+    return false;
+  if (other == this)
+    return true;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  return Get(isolate)->StrictEquals(other->Get(isolate));
+}
+
+bool CefV8ValueImpl::GetBoolValue() {
+  return type_ == Type::kBool && bool_;
+}
+
+int32 CefV8ValueImpl::GetIntValue() {
+  if (IsInt())
+    return static_cast<int32>(number_);
+  if (IsUInt())
+    return static_cast<int32>(static_cast<uint32>(number_));
+  return 0;
+}
+
+uint32 CefV8ValueImpl::GetUIntValue() {
+  if (IsUInt())
+    return static_cast<uint32>(number_);
+  if (IsInt())
+    return static_cast<uint32>(static_cast<int32>(number_));
+  return 0;
+}
+
+double CefV8ValueImpl::GetDoubleValue() {
+  return type_ == Type::kNumber ? number_ : 0;
+}
+
+CefString CefV8ValueImpl::GetStringValue() {
+  if (type_ != Type::kString || !IsValid())
+    return CefString();
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  return ToCefString(isolate, Get(isolate).As<v8::String>());
+}
+
+bool CefV8ValueImpl::HasException() {
+  return exception_ != nullptr;
+}
+
+CefRefPtr<CefV8Exception> CefV8ValueImpl::GetException() {
+  return exception_;
+}
+
+bool CefV8ValueImpl::ClearException() {
+  exception_ = nullptr;
+  return true;
+}
+
+bool CefV8ValueImpl::WillRethrowExceptions() {
+  return rethrow_;
+}
+
+bool CefV8ValueImpl::SetRethrowExceptions(bool rethrow) {
+  rethrow_ = rethrow;
+  return true;
+}
+
+bool CefV8ValueImpl::Object(v8::Isolate* isolate,
+                            v8::Local<v8::Object>* object,
+                            v8::Local<v8::Context>* context) {
+  if (!HoldsObject() || !IsValid())
+    return false;
+  *object = Get(isolate).As<v8::Object>();
+  // Page contexts share Node's security token: any context may be used.
+  *context = isolate->InContext() ? isolate->GetCurrentContext()
+                                  : (*object)->GetCreationContextChecked();
+  return true;
+}
+
+void CefV8ValueImpl::Caught(v8::Local<v8::Context> context,
+                            v8::TryCatch& try_catch) {
+  exception_ = CaughtException(context, try_catch);
+  if (rethrow_)
+    try_catch.ReThrow();
+}
+
+bool CefV8ValueImpl::HasValue(const CefString& key) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return false;
+  v8::TryCatch try_catch(isolate);
+  v8::Maybe<bool> has = object->Has(context, ToV8String(isolate, key));
+  if (try_catch.HasCaught())
+    Caught(context, try_catch);
+  return has.FromMaybe(false);
+}
+
+bool CefV8ValueImpl::HasValue(int index) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate || index < 0)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return false;
+  v8::TryCatch try_catch(isolate);
+  v8::Maybe<bool> has = object->Has(context, static_cast<uint32_t>(index));
+  if (try_catch.HasCaught())
+    Caught(context, try_catch);
+  return has.FromMaybe(false);
+}
+
+CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate)
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return nullptr;
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> value;
+  if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value)) {
+    Caught(context, try_catch);
+    return nullptr;
+  }
+  return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+}
+
+CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate || index < 0)
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return nullptr;
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> value;
+  if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value)) {
+    Caught(context, try_catch);
+    return nullptr;
+  }
+  return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+}
+
+bool CefV8ValueImpl::SetValue(const CefString& key,
+                              CefRefPtr<CefV8Value> value,
+                              PropertyAttribute attribute) {
+  v8::Isolate* isolate = BoundIsolate();
+  CefV8ValueImpl* source = Usable(value);
+  if (!isolate || !source)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return false;
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::String> name = ToV8String(isolate, key);
+  // CEF's attribute bits are V8's.
+  v8::Maybe<bool> set =
+      attribute == V8_PROPERTY_ATTRIBUTE_NONE
+          ? object->Set(context, name, source->Get(isolate))
+          : object->DefineOwnProperty(
+                context, name, source->Get(isolate),
+                static_cast<v8::PropertyAttribute>(attribute));
+  if (try_catch.HasCaught())
+    Caught(context, try_catch);
+  return set.FromMaybe(false);
+}
+
+bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
+  v8::Isolate* isolate = BoundIsolate();
+  CefV8ValueImpl* source = Usable(value);
+  if (!isolate || !source || index < 0)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return false;
+  v8::TryCatch try_catch(isolate);
+  v8::Maybe<bool> set =
+      object->Set(context, static_cast<uint32_t>(index), source->Get(isolate));
+  if (try_catch.HasCaught())
+    Caught(context, try_catch);
+  return set.FromMaybe(false);
+}
+
+bool CefV8ValueImpl::GetKeys(std::vector<CefString>& keys) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate)
+    return false;
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Object> object;
+  v8::Local<v8::Context> context;
+  if (!Object(isolate, &object, &context))
+    return false;
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Array> names;
+  if (!object
+           ->GetOwnPropertyNames(context, v8::ONLY_ENUMERABLE,
+                                 v8::KeyConversionMode::kConvertToString)
+           .ToLocal(&names)) {
+    Caught(context, try_catch);
+    return false;
+  }
+  for (uint32_t i = 0; i < names->Length(); ++i) {
+    v8::Local<v8::Value> name;
+    if (names->Get(context, i).ToLocal(&name))
+      keys.push_back(ToCefString(isolate, name));
+  }
+  return true;
+}
+
+int CefV8ValueImpl::GetArrayLength() {
+  if (type_ != Type::kArray || !IsValid())
+    return 0;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  return static_cast<int>(Get(isolate).As<v8::Array>()->Length());
+}
+
+CefString CefV8ValueImpl::GetFunctionName() {
+  if (type_ != Type::kFunction || !IsValid())
+    return CefString();
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  return ToCefString(isolate, Get(isolate).As<v8::Function>()->GetName());
+}
+
+CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunction(
+    CefRefPtr<CefV8Value> object,
+    const CefV8ValueList& arguments) {
+  return ExecuteFunctionWithContext(nullptr, object, arguments);
+}
+
+CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
+    CefRefPtr<CefV8Context> context,
+    CefRefPtr<CefV8Value> object,
+    const CefV8ValueList& arguments) {
+  if (type_ != Type::kFunction || !IsValid())
+    return nullptr;
+  auto* page = static_cast<CefV8ContextImpl*>(context.get());
+  if (page && !page->IsValid())
+    return nullptr;
+  CefV8ValueImpl* receiver = Usable(object);
+  if (object && (!receiver || !receiver->IsObject()))
+    return nullptr;
+  v8::Isolate* isolate = BoundIsolate();
+  v8::HandleScope scope(isolate);
+  std::vector<v8::Local<v8::Value>> argv;
+  argv.reserve(arguments.size());
+  for (const CefRefPtr<CefV8Value>& argument : arguments) {
+    CefV8ValueImpl* usable = Usable(argument);
+    if (!usable)
+      return nullptr;
+    argv.push_back(usable->Get(isolate));
+  }
+  if (!page)
+    page = CefV8ContextImpl::Current(isolate);
+  // CEF runs a function outside any page in the current context; here that
+  // is Node's, whose script needs no page's care.
+  if (!page) {
+    v8::Local<v8::Context> current = isolate->GetCurrentContext();
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> recv =
+        receiver ? receiver->Get(isolate) : current->Global().As<v8::Value>();
+    v8::Local<v8::Value> result;
+    if (!Get(isolate)
+             .As<v8::Function>()
+             ->Call(current, recv, static_cast<int>(argv.size()), argv.data())
+             .ToLocal(&result)) {
+      Caught(current, try_catch);
+      return nullptr;
+    }
+    return Wrap(isolate, result, nullptr);
+  }
+  PageScriptScope script(*page);
+  v8::Local<v8::Value> recv = receiver
+                                  ? receiver->Get(isolate)
+                                  : script.context()->Global().As<v8::Value>();
+  v8::Local<v8::Value> result;
+  if (!Get(isolate)
+           .As<v8::Function>()
+           ->Call(script.context(), recv, static_cast<int>(argv.size()),
+                  argv.data())
+           .ToLocal(&result)) {
+    Caught(script.context(), script.try_catch());
+    return nullptr;
+  }
+  return Wrap(isolate, result, page);
+}
+
+}  // namespace cefv8
+
+namespace {
+
+using cefv8::BoundIsolate;
+using cefv8::CefV8ContextImpl;
+using cefv8::CefV8ValueImpl;
+
+// Objects are made in the current context, as CEF does; outside any context
+// there is none to make them in.
+bool CanMakeObjects(v8::Isolate* isolate) {
+  return isolate && isolate->InContext();
+}
+
+CefRefPtr<CefV8Value> WrapNew(v8::Isolate* isolate,
+                              v8::Local<v8::Value> value) {
+  return CefV8ValueImpl::Wrap(isolate, value,
+                              CefV8ContextImpl::Current(isolate));
+}
+
+}  // namespace
+
+CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() {
+  return CefV8ValueImpl::Undefined();
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateNull() {
+  return CefV8ValueImpl::Null();
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
+  return CefV8ValueImpl::Bool(value);
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32 value) {
+  return CefV8ValueImpl::Number(value);
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32 value) {
+  return CefV8ValueImpl::Number(value);
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
+  return CefV8ValueImpl::Number(value);
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!isolate)
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  return WrapNew(isolate, cefv8::ToV8String(isolate, value));
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateObject(
+    CefRefPtr<CefV8Accessor> accessor,
+    CefRefPtr<CefV8Interceptor> interceptor) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!CanMakeObjects(isolate) || accessor || interceptor)
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  return WrapNew(isolate, v8::Object::New(isolate));
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
+  v8::Isolate* isolate = BoundIsolate();
+  if (!CanMakeObjects(isolate))
+    return nullptr;
+  v8::HandleScope scope(isolate);
+  return WrapNew(isolate, v8::Array::New(isolate, length < 0 ? 0 : length));
+}

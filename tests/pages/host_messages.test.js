@@ -1,0 +1,62 @@
+'use strict'
+// Values crossing the renderer host: process message arguments into pages
+// (CefValue to V8), page fires between pages (V8 to V8), page results into
+// Node, in pages of two browsers.
+const { test } = require('node:test')
+const assert = require('node:assert/strict')
+const { Renderer } = require('../../platform/CefIntegration/host')
+
+test('a message parameter reaches pages of two browsers with its types', () => {
+  const renderer = new Renderer()
+  const pages = [3, 5].map((browserId) => {
+    const page = renderer.openPage({ browserId, url: `https://meeting.example/${browserId}` })
+    page.eval(`var got = []
+      keloClient.V8Execute.event('registerEvent', ['ev', function (value) { got.push(value) }])`)
+    return page
+  })
+  const param = {
+    int: 5,
+    forced: Renderer.double(5),
+    wide: 2 ** 31,
+    text: 'x',
+    none: null,
+    flag: true,
+    bytes: Buffer.from([1, 2]),
+    list: [1, [2, 'y']]
+  }
+  assert.equal(renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'ev', param }]), true)
+  for (const page of pages) {
+    assert.deepEqual(page.eval(`got.map(function (v) {
+      return [v.int, v.forced, v.wide, v.text, v.none, v.flag,
+        v.bytes instanceof ArrayBuffer && Array.from(new Uint8Array(v.bytes)), v.list]
+    })`), [[5, 5, 2 ** 31, 'x', null, true, [1, 2], [1, [2, 'y']]]])
+  }
+  // The worker writes the parameter as JSON, which keeps a double a double.
+  const fired = renderer.records().find((r) => r.text.startsWith('FireEvent eventName:ev'))
+  assert.match(fired.text, /"forced":5\.0/)
+  assert.match(fired.text, /"int":5[,}]/)
+  assert.match(fired.text, /"wide":2147483648\.0/)
+  renderer.close()
+})
+
+test('a page fire hands every page its own copy', () => {
+  const renderer = new Renderer()
+  const pages = [1, 2].map((browserId) => {
+    const page = renderer.openPage({ browserId, url: `https://meeting.example/${browserId}` })
+    page.eval(`var got = []
+      keloClient.V8Execute.event('registerEvent', ['ev', function (value) { got.push([value, this === globalThis]) }])`)
+    return page
+  })
+  pages[0].eval("keloClient.V8Execute.event('fireEvent', ['ev', { nested: { deep: [1] } }])")
+  renderer.runTimers()
+  for (const page of pages) assert.deepEqual(page.eval('got'), [['{"nested":{"deep":[1]}}', true]])
+  renderer.close()
+})
+
+test('values that cannot travel in a message are refused', () => {
+  const renderer = new Renderer()
+  for (const bad of [undefined, () => 1, new Date(0), Symbol('s')]) {
+    assert.throws(() => renderer.sendProcessMessage(1, 'Any', [bad]), TypeError)
+  }
+  renderer.close()
+})

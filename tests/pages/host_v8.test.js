@@ -1,0 +1,125 @@
+'use strict'
+// The CEF stand-in's V8 API as a CefV8Handler sees it, through the test-only
+// probe extension (platform/CefIntegration/host/testing/probe_handler.h).
+const { test } = require('node:test')
+const assert = require('node:assert/strict')
+const { Renderer, testing } = require('../../platform/CefIntegration/host')
+
+function probeRenderer () {
+  const renderer = new Renderer({ scriptResource: false })
+  testing.installProbe(renderer)
+  return renderer
+}
+
+test('number type tests follow V8: IsInt is IsInt32, IsUInt is IsUint32', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const cases = [
+    // source, int, uint, double, GetIntValue, GetUIntValue
+    ['3', true, true, true, 3, 3],
+    ['3.0', true, true, true, 3, 3],
+    ['-1', true, false, true, -1, 4294967295],
+    ['1.5', false, false, true, 0, 0],
+    ['"3"', false, false, false, 0, 0],
+    ['4294967296', false, false, true, 0, 0],
+    ['2147483648', false, true, true, -2147483648, 2147483648],
+    ['4294967295', false, true, true, -1, 4294967295],
+    ['-0', false, false, true, 0, 0],
+    ['NaN', false, false, true, 0, 0]
+  ]
+  for (const [source, ...expected] of cases) {
+    const d = page.eval(`keloProbe('describe', ${source})`)
+    assert.deepEqual([d.int, d.uint, d.double, d.intValue, d.uintValue], expected, source)
+  }
+  renderer.close()
+})
+
+test('access of the wrong type answers empty values', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const text = page.eval("keloProbe('describe', 'abc')")
+  assert.deepEqual([text.string, text.stringValue, text.arrayLength, text.keys, text.value3, text.intValue],
+    [true, 'abc', 0, [], null, 0])
+  const list = page.eval("keloProbe('describe', [1, 2, 3, 'd'])")
+  assert.deepEqual([list.array, list.object, list.arrayLength, list.value3, list.stringValue],
+    [true, true, 4, 'd', ''])
+  const fn = page.eval("keloProbe('describe', function named () {})")
+  assert.deepEqual([fn.function, fn.functionName, fn.doubleValue], [true, 'named', 0])
+  renderer.close()
+})
+
+test('identity, receiver and values kept beyond the call', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.deepEqual(page.eval(`var o = {}, p = {}
+    ;[keloProbe('same', o, o), keloProbe('same', o, p), keloProbe('same', 'x', 'x'),
+      keloProbe.call(o, 'receiver') === o, keloProbe('receiver') === this]`),
+  [true, false, true, true, true])
+  // An argument the handler holds outlives the call that passed it.
+  page.eval("keloProbe('keep', { n: [1, 2] })")
+  assert.deepEqual(page.eval("keloProbe('kept')"), { n: [1, 2] })
+  renderer.close()
+})
+
+test('ExecuteFunctionWithContext contains exceptions and uses the receiver', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.deepEqual(page.eval(`var recv = {}
+    ;[keloProbe('call', function (x) { throw new Error('no ' + x) }, null, 5),
+      keloProbe('call', function (x) { return [this === recv, x] }, recv, 5),
+      keloProbe('call', function () { return this === globalThis }, null)]`), [
+    { result: null, threw: true, message: 'Uncaught Error: no 5' },
+    { result: [true, 5], threw: false },
+    { result: true, threw: false }
+  ])
+  assert.equal(page.eval("try { keloProbe('throw', 'refused') } catch (e) { e.message }"), 'refused')
+  assert.equal(page.eval("keloProbe('makeFunction')(1, 2)"), 'made:2')
+  renderer.close()
+})
+
+test('current and entered contexts', () => {
+  const renderer = probeRenderer()
+  const first = renderer.openPage({ browserId: 3, url: 'https://meeting.example/first' })
+  const second = renderer.openPage({ browserId: 3, url: 'https://meeting.example/second' })
+  assert.deepEqual(second.eval("keloProbe('context')"), {
+    inContext: true,
+    hasCurrent: true,
+    valid: true,
+    browserId: 3,
+    frameIsMain: false,
+    frameUrl: 'https://meeting.example/second',
+    frameContextIsSame: true,
+    mainFrameIsFrame: false,
+    globalIsReceiver: true
+  })
+  first.eval("keloProbe('remember')")
+  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), {
+    entered: true,
+    currentIsRemembered: true,
+    enteredIsRemembered: true,
+    inContext: true,
+    exited: true,
+    currentIsCallerAfterExit: true,
+    exitAgain: false
+  })
+  first.release()
+  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), { entered: false })
+  assert.deepEqual(renderer.executeOutsideContext('keloProbe', ['context']),
+    { inContext: false, hasCurrent: false })
+  renderer.close()
+})
+
+test('renderers dispatch to their own handlers and keep their own pages', () => {
+  const probed = probeRenderer()
+  const plain = new Renderer({ scriptResource: false })
+  const a = probed.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const b = plain.openPage({ browserId: 2, url: 'https://meeting.example/b' })
+  assert.equal(a.eval('typeof keloProbe'), 'function')
+  assert.equal(b.eval('typeof keloProbe'), 'undefined')
+  a.eval('var n = 1')
+  assert.equal(b.eval('typeof n'), 'undefined')
+  a.eval("console.log('from a')")
+  assert.deepEqual([a.consoleMessages(), b.consoleMessages()], [[{ level: 'log', text: 'from a' }], []])
+  probed.close()
+  plain.close()
+})
