@@ -1,13 +1,81 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include <string_view>
+
+#include "MeetingManager/win32/HandlerLog.h"
+#include "MeetingManager/win32/V8Text.h"
+
 namespace KeloClientSubProcess {
 
-// Not served yet: answered like an unknown module.
+namespace {
+
+struct PageLogLevel {
+  std::u16string_view funcName;
+  clientCommon::LogLevel level;
+};
+
+constexpr PageLogLevel kPageLogLevels[] = {
+    {u"debug", clientCommon::Debug},
+    {u"info", clientCommon::Info},
+    {u"warning", clientCommon::Warning},
+    {u"error", clientCommon::Error},
+};
+
+// The level a page names, or null for a name the page log does not know.
+const PageLogLevel* FindPageLogLevel(const CefString& funcName) {
+  for (const PageLogLevel& entry : kPageLogLevels) {
+    if (SameText(funcName, entry.funcName))
+      return &entry;
+  }
+  return nullptr;
+}
+
+// The text of a parameter list that holds exactly one string, else null.
+// The element is read once: a page getter may answer differently each time,
+// and one that throws gives no value.
+CefRefPtr<CefV8Value> SingleTextOf(const CefV8ValueList& arguments) {
+  if (arguments.size() != 3 || !arguments[2]->IsArray() ||
+      arguments[2]->GetArrayLength() != 1) {
+    return nullptr;
+  }
+  CefRefPtr<CefV8Value> text = arguments[2]->GetValue(0);
+  return text && text->IsString() ? text : nullptr;
+}
+
+}  // namespace
+
+// The page's own log: one record holding exactly the page's text. Names the
+// page log does not know are accepted without a record.
 bool MeetingV8Handler::ExecuteLog(const CefString& /*name*/,
                                   CefRefPtr<CefV8Value> /*object*/,
-                                  const CefV8ValueList& /*arguments*/,
-                                  CefRefPtr<CefV8Value>& /*retval*/,
+                                  const CefV8ValueList& arguments,
+                                  CefRefPtr<CefV8Value>& retval,
                                   CefString& /*exception*/) {
+  if (!IsStringAt(arguments, 1)) {
+    HANDLER_LOG(Error)
+        << "ExecuteLog, Invalid function parameters arguments size:"
+        << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const CefString funcName = arguments[1]->GetStringValue();
+  const PageLogLevel* pageLevel = FindPageLogLevel(funcName);
+  if (!pageLevel) {
+    retval = CefV8Value::CreateBool(true);
+    return true;
+  }
+
+  CefRefPtr<CefV8Value> text = SingleTextOf(arguments);
+  if (!text) {
+    HANDLER_LOG(Error) << "ExecuteLog, Invalid function parameters arguments, "
+                       << funcName.ToString()
+                       << ", arguments size:" << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  clientCommon::Log(kHandlerLogSource, __LINE__, pageLevel->level).Stream()
+      << text->GetStringValue().ToString();
+  retval = CefV8Value::CreateBool(true);
   return true;
 }
 

@@ -1,0 +1,27 @@
+#include "MeetingManager/win32/ZuvoEventManager.h"
+
+#include <windows.h>
+
+#include "MeetingManager/win32/HandlerLog.h"
+
+namespace KeloClientSubProcess {
+
+bool ZuvoEventManager::FireEvent(std::wstring eventName) {
+  KELO_LOG(kZuvoLogSource, Info)
+      << "Call ZuvoEventManager::FireEvent: " << eventName;
+  // The right to set the event is all the worker needs; the peer may grant
+  // no more.
+  HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str());
+  if (!event) {
+    // Taken before the record is made: writing it may change the code.
+    const DWORD error = GetLastError();
+    KELO_LOG(kZuvoLogSource, Error)
+        << "Open event " << eventName << " failed, error: " << error;
+    return false;
+  }
+  SetEvent(event);
+  CloseHandle(event);
+  return true;
+}
+
+}  // namespace KeloClientSubProcess
