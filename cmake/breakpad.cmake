@@ -1,0 +1,22 @@
+# Breakpad's in-process crash handler for Windows, built from the sources that
+# the pinned npm package "minidump" ships (installed by `npm ci`). Only the
+# client side is compiled: the handler writes minidumps inside the crashing
+# process; the crash generation client is linked because the handler refers to
+# it, but no crash server is ever used.
+set(KELO_BREAKPAD_SOURCE_DIR ${PROJECT_SOURCE_DIR}/node_modules/minidump/deps/breakpad/src)
+if(NOT EXISTS ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc)
+  message(FATAL_ERROR "Breakpad sources missing in ${KELO_BREAKPAD_SOURCE_DIR}: run `npm ci`")
+endif()
+
+add_library(kelo_breakpad STATIC
+  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc
+  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_client.cc
+  ${KELO_BREAKPAD_SOURCE_DIR}/common/windows/guid_string.cc)
+target_include_directories(kelo_breakpad SYSTEM PUBLIC ${KELO_BREAKPAD_SOURCE_DIR})
+# mingw portability: Microsoft's printf semantics for Breakpad's own "%s"
+# with wide strings (see the header). Breakpad's warnings are its own.
+target_compile_options(kelo_breakpad PRIVATE
+  -include ${CMAKE_CURRENT_LIST_DIR}/breakpad/mingw_compat.h
+  -w)
+# dbghelp.dll (MiniDumpWriteDump) and rpcrt4.dll (UuidCreate) are loaded by
+# the handler at run time: nothing to link.

@@ -1,0 +1,32 @@
+#ifndef SRC_WORKER_CRASHDUMPHANDLER_H_
+#define SRC_WORKER_CRASHDUMPHANDLER_H_
+
+#include <windows.h>
+
+#include <string>
+
+#include "client/windows/handler/exception_handler.h"
+
+namespace KeloClientSubProcess {
+
+// Creates Breakpad's in-process handler for unhandled exceptions,
+// invalid-parameter reports and pure virtual calls (as far as the C runtime
+// reports them, see CrtReportRouting.h), writing normal minidumps into
+// |dumpFolder|. The handler is never destroyed: it stays installed to the
+// end of the process.
+google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
+    const std::wstring& dumpFolder);
+
+// Breakpad's completion callback: gives the written dump its file name
+// (see DumpFile.h) and prints "dump guid is <id>" or "dump failed" on
+// standard output. Returns whether the dump was written and named.
+bool OnDumpCompleted(const wchar_t* dump_path,
+                     const wchar_t* minidump_id,
+                     void* context,
+                     EXCEPTION_POINTERS* exinfo,
+                     MDRawAssertionInfo* assertion,
+                     bool succeeded);
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_WORKER_CRASHDUMPHANDLER_H_

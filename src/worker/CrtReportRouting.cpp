@@ -1,0 +1,78 @@
+#include "worker/CrtReportRouting.h"
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <cstdlib>
+
+namespace KeloClientSubProcess {
+
+namespace {
+
+using PureCallHandler = void(__cdecl*)();
+using InvalidParameterHandler = void(__cdecl*)(const wchar_t*,
+                                               const wchar_t*,
+                                               const wchar_t*,
+                                               unsigned int,
+                                               uintptr_t);
+using SetPureCallHandler = PureCallHandler(__cdecl*)(PureCallHandler);
+using SetInvalidParameterHandler =
+    InvalidParameterHandler(__cdecl*)(InvalidParameterHandler);
+
+google_breakpad::ExceptionHandler* g_reportHandler = nullptr;
+
+template <typename Function>
+Function UniversalCrtFunction(const char* name) {
+  HMODULE ucrt = LoadLibraryW(L"ucrtbase.dll");  // kept for the process
+  if (!ucrt)
+    return nullptr;
+  // Through void (*)(), which converts to any function pointer type.
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ucrt, name)));
+}
+
+void __cdecl OnUniversalCrtPureCall() {
+  HandOverPureCall();
+}
+
+// What Breakpad's own invalid-parameter handler does: a dump of the
+// reporting thread, then the end of the process.
+void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
+                                            const wchar_t* /*function*/,
+                                            const wchar_t* /*file*/,
+                                            unsigned int /*line*/,
+                                            uintptr_t /*reserved*/) {
+  EXCEPTION_RECORD record = {};
+  CONTEXT context = {};
+  EXCEPTION_POINTERS pointers = {&record, &context};
+  RtlCaptureContext(&context);
+  record.ExceptionCode = STATUS_INVALID_PARAMETER;
+  if (!g_reportHandler->WriteMinidumpForException(&pointers))
+    std::abort();
+  std::exit(0);
+}
+
+}  // namespace
+
+void HandOverPureCall() {
+  // mingw's msvcrt support has no getter: read the handler by swapping.
+  _purecall_handler handler = _set_purecall_handler(nullptr);
+  _set_purecall_handler(handler);
+  if (handler)
+    handler();
+  std::abort();
+}
+
+void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler) {
+  g_reportHandler = handler;
+  if (const auto setPureCall =
+          UniversalCrtFunction<SetPureCallHandler>("_set_purecall_handler"))
+    setPureCall(OnUniversalCrtPureCall);
+  if (const auto setInvalidParameter =
+          UniversalCrtFunction<SetInvalidParameterHandler>(
+              "_set_invalid_parameter_handler"))
+    setInvalidParameter(OnUniversalCrtInvalidParameter);
+}
+
+}  // namespace KeloClientSubProcess

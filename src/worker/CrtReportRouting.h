@@ -1,0 +1,28 @@
+#ifndef SRC_WORKER_CRTREPORTROUTING_H_
+#define SRC_WORKER_CRTREPORTROUTING_H_
+
+#include "client/windows/handler/exception_handler.h"
+
+// Pure virtual calls and invalid-parameter reports reach Breakpad only where
+// the C runtime reports them to a handler. Breakpad built with mingw sets the
+// purecall handler of mingw's msvcrt support, a variable of this program that
+// nothing calls on its own, and no invalid-parameter handler at all (it does
+// so only when built with MSVC). These functions carry the reports there.
+
+namespace KeloClientSubProcess {
+
+// Hands a pure virtual call to the purecall handler that the crash-dump
+// handler installed; aborts if there is none or it returns.
+[[noreturn]] void HandOverPureCall();
+
+// Has the shared Universal C runtime (ucrtbase.dll) report pure virtual
+// calls and invalid parameters of the modules that use it, such as DLLs
+// built with MSVC, to |handler|, as Breakpad built with MSVC does. Does
+// nothing where that runtime is missing. msvcrt.dll, the C runtime of mingw
+// programs, lets no program set such handlers: its invalid parameters reach
+// nobody and return their error code.
+void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler);
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_WORKER_CRTREPORTROUTING_H_

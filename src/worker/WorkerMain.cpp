@@ -1,0 +1,32 @@
+// The worker's process entry: the same start-up for every kind of Chromium
+// sub-process, then the CEF integration library runs the sub-process.
+
+#include <windows.h>
+
+#include <string>
+
+#include "MeetingManager/win32/MeetingV8Handler.h"
+#include "include/cef_app.h"
+#include "worker/CefIntegration.h"
+#include "worker/CrashDumpHandler.h"
+#include "worker/LogFolder.h"
+#include "worker/LogManager.h"
+#include "worker/LogSetup.h"
+#include "worker/Utf8Text.h"
+
+int APIENTRY wWinMain(HINSTANCE instance,
+                      HINSTANCE /*previous*/,
+                      LPWSTR /*commandLine*/,
+                      int /*show*/) {
+  KeloClientSubProcess::InstallCrashDumpHandler(
+      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()));
+  CefEnableHighDPISupport();
+  KeloClientSubProcess::SetUpLog();
+
+  cefIntegration::CefClient client(std::wstring(), std::wstring(), true);
+  // The library's reference keeps the handler alive; the entry keeps none.
+  client.RegisterRenderDelegate(new KeloClientSubProcess::MeetingV8Handler());
+  int exitCode = client.InitializeSubProcess(instance);
+  clientCommon::LogManager::GetInstance().UnInit();
+  return exitCode;  // the client is destroyed after the log is shut down
+}

@@ -1,0 +1,196 @@
+// The crash-dump handler: Breakpad's dumps bear the worker's names, and the
+// completion callback reports each one on standard output.
+
+#include "worker/CrashDumpHandler.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "gtest/gtest.h"
+#include "worker/DumpFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KeloClientSubProcess::InstallCrashDumpHandler;
+using KeloClientSubProcess::OnDumpCompleted;
+
+const char kGuid[] =
+    "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}";
+// "<pid>_<tid>_<YYYYmmdd-HHMMSS>.<ms>.dmp", milliseconds without leading 0.
+const char kDumpName[] = "_[0-9]{8}-[0-9]{6}\\.(0|[1-9][0-9]{0,2})\\.dmp";
+
+std::vector<std::string> FileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CrashDumpHandlerTest : public ::testing::Test {
+ protected:
+  ScratchFolder scratch_{"crash-dump-handler"};
+  // The log folder's form: ends with a backslash.
+  const std::wstring folder_ = scratch_.path().wstring() + L"\\";
+};
+
+TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
+  google_breakpad::ExceptionHandler* handler = InstallCrashDumpHandler(folder_);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(handler->WriteMinidump());
+  std::string output = ::testing::internal::GetCapturedStdout();
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      output, match, std::regex(std::string("dump guid is (") + kGuid + ")\n")))
+      << output;
+
+  std::vector<std::string> names = FileNames(scratch_.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      names[0], std::regex(std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(GetCurrentThreadId()) + kDumpName)))
+      << names[0];
+  EXPECT_EQ(names[0].find(match[1].str()), std::string::npos);
+  EXPECT_EQ(ReadFile(scratch_.path() / names[0]).substr(0, 4), "MDMP");
+}
+
+TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {
+  const wchar_t id[] = L"5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
+  struct Case {
+    const char* what;
+    bool written;    // a file lies where Breakpad writes
+    bool succeeded;  // Breakpad's verdict
+    const char* output;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"written dump", true, true,
+       "dump guid is 5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f\n", true},
+      {"failed write leaves a partial file", true, false, "dump failed\n",
+       false},
+      {"no file to name", false, true, "dump failed\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring written =
+        KeloClientSubProcess::WrittenDumpPath(folder_, id);
+    if (c.written)
+      std::ofstream(fs::path(written), std::ios::binary) << "MDMP";
+
+    ::testing::internal::CaptureStdout();
+    bool result = OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr,
+                                  nullptr, c.succeeded);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+    EXPECT_EQ(result, c.kept);
+
+    std::vector<std::string> names = FileNames(scratch_.path());
+    ASSERT_EQ(names.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      EXPECT_TRUE(std::regex_match(
+          names[0], std::regex(std::to_string(GetCurrentProcessId()) +
+                               "_[0-9]+" + kDumpName)))
+          << names[0];
+      fs::remove(scratch_.path() / names[0]);
+    }
+  }
+}
+
+}  // namespace
+
+// A class whose constructor makes a pure virtual call. Outside the anonymous
+// namespace, so that the optimizer cannot know every class of the hierarchy
+// and bind the call to the one override.
+namespace pure_call_test {
+
+struct PureBase {
+  PureBase();
+  virtual void Pure() = 0;
+  virtual ~PureBase() = default;
+};
+struct PureDerived : PureBase {
+  void Pure() override {}
+};
+
+// Read back through a volatile, so that the optimizer cannot see that the
+// call is a pure virtual one (and drop it as undefined).
+PureBase* volatile g_constructed = nullptr;
+
+PureBase::PureBase() {
+  g_constructed = this;
+  g_constructed->Pure();  // still a PureBase here: Pure is pure
+}
+
+}  // namespace pure_call_test
+
+namespace {
+
+// Calls |name| of the Universal C runtime, as code built with MSVC does.
+template <typename Function, typename... Args>
+void CallUniversalCrt(const char* name, Args... args) {
+  HMODULE ucrt = LoadLibraryW(L"ucrtbase.dll");
+  ASSERT_NE(ucrt, nullptr);
+  auto function = reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ucrt, name)));
+  ASSERT_NE(function, nullptr);
+  function(args...);
+}
+
+// Reports that Breakpad built with mingw would not see: each leaves one
+// named dump, and the process ends as after a handled report (exit code 0).
+struct Report {
+  const char* name;
+  void (*raise)();
+};
+
+const Report kReports[] = {
+    {"OwnPureVirtualCall", [] { pure_call_test::PureDerived object; }},
+    {"UniversalCrtPureVirtualCall",
+     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); }},
+    {"UniversalCrtInvalidParameter",
+     [] {
+       char* volatile destination = nullptr;
+       CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
+           "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
+     }},
+};
+
+class ReportTest : public CrashDumpHandlerTest,
+                   public ::testing::WithParamInterface<Report> {};
+
+// One death test per case: the child process reruns the test body up to it.
+TEST_P(ReportTest, LeavesANamedDumpAndEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        InstallCrashDumpHandler(folder_);
+        GetParam().raise();
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::vector<std::string> names = FileNames(scratch_.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      names[0], std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
+      << names[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports,
+                         ReportTest,
+                         ::testing::ValuesIn(kReports),
+                         [](const ::testing::TestParamInfo<Report>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

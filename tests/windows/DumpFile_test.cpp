@@ -1,0 +1,103 @@
+// Dump file names, and the rule that a dump never replaces a file.
+
+#include "worker/DumpFile.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using KeloClientSubProcess::DumpFileName;
+using KeloClientSubProcess::NameDump;
+using KeloClientSubProcess::WrittenDumpPath;
+
+SYSTEMTIME Time(WORD year,
+                WORD month,
+                WORD day,
+                WORD hour,
+                WORD minute,
+                WORD second,
+                WORD milliseconds) {
+  SYSTEMTIME time = {};
+  time.wYear = year;
+  time.wMonth = month;
+  time.wDay = day;
+  time.wHour = hour;
+  time.wMinute = minute;
+  time.wSecond = second;
+  time.wMilliseconds = milliseconds;
+  return time;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(DumpFileNameTest, ProcessThreadLocalTimeAndPlainMilliseconds) {
+  struct Case {
+    DWORD processId;
+    DWORD threadId;
+    SYSTEMTIME time;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {4242, 4243, Time(2026, 12, 16, 23, 1, 2, 123),
+       L"4242_4243_20261216-230102.123.dmp"},
+      {7, 9, Time(2027, 1, 2, 3, 4, 5, 0), L"7_9_20270102-030405.0.dmp"},
+      {7, 9, Time(2027, 1, 2, 3, 4, 5, 7), L"7_9_20270102-030405.7.dmp"},
+      {7, 9, Time(2027, 1, 2, 3, 4, 5, 40), L"7_9_20270102-030405.40.dmp"},
+      {4294967295u, 4294967294u, Time(2027, 10, 31, 0, 59, 59, 999),
+       L"4294967295_4294967294_20271031-005959.999.dmp"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DumpFileName(c.processId, c.threadId, c.time), c.name);
+}
+
+class NameDumpTest : public ::testing::Test {
+ protected:
+  // A dump as Breakpad leaves it: "<folder>\<id>.dmp", with a trailing
+  // backslash on the folder as the worker's log folder has.
+  std::wstring Write(const std::wstring& id, const std::string& content) {
+    std::wstring path = WrittenDumpPath(folder_, id);
+    std::ofstream(fs::path(path), std::ios::binary) << content;
+    return path;
+  }
+
+  ScratchFolder scratch_{"name-dump"};
+  const std::wstring folder_ = scratch_.path().wstring() + L"\\";
+};
+
+TEST_F(NameDumpTest, MovesTheWrittenDumpToItsName) {
+  std::wstring written =
+      Write(L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f", "MDMP first");
+  ASSERT_TRUE(NameDump(written, folder_, L"1_2_20261216-230102.5.dmp"));
+  EXPECT_FALSE(fs::exists(written));
+  EXPECT_EQ(ReadFile(scratch_.path() / "1_2_20261216-230102.5.dmp"),
+            "MDMP first");
+}
+
+TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
+  const wchar_t name[] = L"1_2_20261216-230102.5.dmp";
+  ASSERT_TRUE(NameDump(Write(L"11111111-1111-1111-1111-111111111111", "one"),
+                       folder_, name));
+  std::wstring second = Write(L"22222222-2222-2222-2222-222222222222", "two");
+  EXPECT_FALSE(NameDump(second, folder_, name));
+  EXPECT_EQ(ReadFile(scratch_.path() / name), "one");
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()),
+                          fs::directory_iterator()),
+            1);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The real KeloMeeting.worker.exe (64-bit twin) under wine64, driven through
+// the stand-in libraries' switches: exit code, log folder and log, the
+// script resource, and crash dumps read back with Breakpad's
+// minidump_stackwalk.
+//
+// Run by CTest of the win64 build, which sets:
+//   KELO_WORKER_EXE   the executable
+//   KELO_WINE_RUN     scripts/wine64-run
+//   KELO_WINEPREFIX   the wine prefix that wine64-run uses
+// Each case points the user's local application-data folder at a fresh folder
+// of its own (registry "User Shell Folders"); the old value is put back at
+// the end.
+
+'use strict'
+
+const assert = require('node:assert/strict')
+const { spawnSync } = require('node:child_process')
+const fs = require('node:fs')
+const path = require('node:path')
+const { after, before, describe, test } = require('node:test')
+
+const repo = path.resolve(__dirname, '..', '..')
+const workerExe = process.env.KELO_WORKER_EXE
+const wineRun = process.env.KELO_WINE_RUN
+const winePrefix = process.env.KELO_WINEPREFIX
+const stackwalk = path.join(repo, 'node_modules', 'minidump', 'bin',
+  'linux-x64', 'minidump_stackwalk')
+const script = fs.readFileSync(path.join(repo, 'res', 'cef_meeting.js'))
+
+const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
+const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
+  'CurrentVersion\\Explorer\\User Shell Folders'
+const DEFAULT_LOCAL_APP_DATA = '%USERPROFILE%\\AppData\\Local'
+// Each run of the worker ends long before this, a dump included.
+const RUN_TIMEOUT_MS = 120000
+
+const driveC = path.join(winePrefix || '', 'drive_c')
+const testRoot = path.join(driveC, 'kelo-worker-exe-test')
+
+// Runs a program of the prefix through wine64-run; stdout and the exit
+// status come back, stderr is kept in a file (wine's services may hold it).
+function wine (program, args) {
+  const errors = fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+  try {
+    const result = spawnSync(wineRun, [program, ...args], {
+      env: { ...process.env, KELO_WINEPREFIX: winePrefix },
+      stdio: ['ignore', 'pipe', errors],
+      timeout: RUN_TIMEOUT_MS
+    })
+    assert.equal(result.error, undefined, `${program} did not run`)
+    return { status: result.status, stdout: result.stdout.toString('utf8') }
+  } finally {
+    fs.closeSync(errors)
+  }
+}
+
+function windowsPath (unixPath) {
+  return 'C:\\' + path.relative(driveC, unixPath).split(path.sep).join('\\')
+}
+
+// "Local AppData" as REG_EXPAND_SZ, imported from a UTF-16 .reg file so that
+// any character survives.
+function setLocalAppData (value) {
+  const data = Buffer.from(value + '\0', 'utf16le').toString('hex')
+    .match(/../g).join(',')
+  const text = 'Windows Registry Editor Version 5.00\r\n\r\n' +
+    `[${SHELL_FOLDERS_KEY}]\r\n"Local AppData"=hex(2):${data}\r\n`
+  const file = path.join(testRoot, 'local-app-data.reg')
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0xff, 0xfe]),
+    Buffer.from(text, 'utf16le')]))
+  const reg = path.join(driveC, 'windows', 'system32', 'reg.exe')
+  assert.equal(wine(reg, ['import', windowsPath(file)]).status, 0)
+}
+
+// A fresh local application-data folder for one case.
+function freshLocalAppData (name) {
+  const folder = path.join(testRoot, name)
+  fs.rmSync(folder, { recursive: true, force: true })
+  fs.mkdirSync(folder, { recursive: true })
+  setLocalAppData(windowsPath(folder))
+  return folder
+}
+
+function runWorker (args) {
+  return wine(workerExe, args)
+}
+
+// The renderer's log, found by its per-process file name.
+function readRendererLog (logFolder) {
+  const files = fs.readdirSync(logFolder).filter((f) => /^worker\.\d+\.log$/.test(f))
+  assert.equal(files.length, 1, `one log file in ${logFolder}: ${files}`)
+  const text = fs.readFileSync(path.join(logFolder, files[0]), 'utf8')
+  const record = text.match(/^\S+ \S+ (\d+) (\d+) INFO src\\MeetingManager\\win32\\MeetingV8Handler\(\d+\): MeetingV8Handler::OnWebKitInitialized$/m)
+  assert.ok(record, `OnWebKitInitialized record in:\n${text}`)
+  assert.equal(files[0], `worker.${record[1]}.log`)
+  return { processId: record[1], threadId: record[2] }
+}
+
+// "YYYYmmdd-HHMMSS" of a local time.
+function stamp (date) {
+  const two = (n) => String(n).padStart(2, '0')
+  return `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
+    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`
+}
+
+describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
+  before(() => {
+    fs.mkdirSync(testRoot, { recursive: true })
+    // The first run makes the prefix if need be.
+    assert.equal(runWorker(['--type=utility']).status, 0)
+  })
+
+  after(() => {
+    setLocalAppData(DEFAULT_LOCAL_APP_DATA)
+    fs.rmSync(testRoot, { recursive: true, force: true })
+  })
+
+  test('every kind of sub-process sets up its log and passes the exit code on', () => {
+    const cases = [
+      { type: 'gpu-process', exitCode: 42 },
+      { type: 'utility', exitCode: 0 },
+      { type: 'renderer', exitCode: 7 }
+    ]
+    for (const { type, exitCode } of cases) {
+      const localAppData = freshLocalAppData(`kind-${type}`)
+      const run = runWorker([`--type=${type}`, `--kelo-standin-exit-code=${exitCode}`])
+      assert.equal(run.status, exitCode, type)
+      assert.equal(run.stdout, '', type)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      assert.ok(fs.statSync(logFolder).isDirectory(), type)
+      if (type === 'renderer') readRendererLog(logFolder)
+    }
+  })
+
+  test('a renderer registers the script resource byte for byte', () => {
+    const localAppData = freshLocalAppData('extension')
+    const out = path.join(localAppData, 'extension.txt')
+    const run = runWorker(['--type=renderer',
+      `--kelo-standin-extension-out=${windowsPath(out)}`])
+    assert.equal(run.status, 0)
+    assert.deepEqual(fs.readFileSync(out),
+      Buffer.concat([Buffer.from('v8/cef_meeting\n'), script]))
+  })
+
+  test('a log folder that cannot be created leaves the sub-process running', () => {
+    const localAppData = freshLocalAppData('uncreatable')
+    fs.writeFileSync(path.join(localAppData, 'Velmora'), 'a file, not a folder')
+    const out = path.join(localAppData, 'extension.txt')
+    const run = runWorker(['--type=renderer', '--kelo-standin-exit-code=9',
+      `--kelo-standin-extension-out=${windowsPath(out)}`])
+    assert.equal(run.status, 9)
+    assert.ok(fs.existsSync(out), 'the renderer ran')
+    assert.deepEqual(fs.readdirSync(localAppData).sort(), ['Velmora', 'extension.txt'])
+  })
+
+  test('a fault leaves one named dump, readable by minidump_stackwalk', () => {
+    const cases = [
+      { fault: 'access-violation', reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/ },
+      { fault: 'pure-virtual', reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/ },
+      { fault: 'invalid-parameter', reason: /STATUS_INVALID_PARAMETER|0xc000000d/ }
+    ]
+    const guids = new Set()
+    for (const { fault, reason } of cases) {
+      // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
+      const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      const started = new Date()
+      const run = runWorker(['--type=renderer', `--kelo-standin-fault=${fault}`])
+      const ended = new Date()
+
+      // The C runtime's text-mode standard output ends the line with CR LF.
+      const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
+      assert.ok(reported, `${fault}: standard output ${JSON.stringify(run.stdout)}`)
+      const guid = reported[1]
+      assert.ok(!guids.has(guid), `${fault}: a new guid`)
+      guids.add(guid)
+
+      const { processId, threadId } = readRendererLog(logFolder)
+      const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+      assert.equal(dumps.length, 1, `${fault}: ${dumps}`)
+      const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
+      assert.ok(name, `${fault}: ${dumps[0]}`)
+      assert.equal(name[1], processId, fault)
+      assert.equal(name[2], threadId, `${fault}: the faulting thread`)
+      assert.ok(name[3] >= stamp(new Date(started - 1000)) &&
+        name[3] <= stamp(new Date(ended.getTime() + 1000)),
+      `${fault}: local time of the dump ${name[3]}`)
+
+      const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
+        { encoding: 'utf8' })
+      assert.equal(walk.status, 0, `${fault}: ${walk.stderr}`)
+      assert.match(walk.stdout, /^Crash reason: +(.*)$/m, fault)
+      assert.match(walk.stdout.match(/^Crash reason: +(.*)$/m)[1], reason, fault)
+    }
+  })
+})
