@@ -1,0 +1,139 @@
+'use strict'
+const { test } = require('node:test')
+const assert = require('node:assert/strict')
+const { Renderer } = require('../../platform/CefIntegration/host')
+
+const errors = (renderer) => renderer.records().filter((r) => r.level === 'ERROR')
+
+test('pages get the keloClient wrappers but not the native functions', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const shape = page.eval(`({
+    v8: Object.keys(keloClient.V8Execute).sort(),
+    meeting: Object.keys(keloClient.Meeting).sort(),
+    post: typeof keloClient.postSyncCall,
+    cefItem: typeof keloClient.Sessions.cefItem,
+    util: keloClient.Util.getCmdLine === keloClient.Meeting.getCmdLine,
+    natives: [typeof KeloV8Execute, typeof IPCSession]
+  })`)
+  assert.deepEqual(shape, {
+    v8: ['event', 'logger', 'renderObject', 'zuvo'],
+    meeting: [
+      'clearCmdLine', 'closeSession', 'createSession', 'deleteRenderObject',
+      'fireEventToZuvo', 'getCmdLine', 'getRenderObject', 'getSessionData',
+      'isKeloChatExist', 'releaseRenderObject', 'sendJsMessage', 'setRenderObject',
+      'setSessionData', 'subscribeJsMessage', 'unsubscribeJsMessage'
+    ],
+    post: 'function',
+    cefItem: 'function',
+    util: true,
+    natives: ['undefined', 'undefined']
+  })
+  renderer.close()
+})
+
+test('session functions served elsewhere answer undefined without a record', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const before = renderer.records().length
+  const results = page.eval(`[
+    keloClient.Meeting.createSession('s', 1, 2, {}, 'doc', 'c:/x', 0, function () {}),
+    keloClient.Meeting.closeSession('s', 1, function () {}),
+    keloClient.Meeting.sendJsMessage('m', 'body'),
+    keloClient.Meeting.subscribeJsMessage('m', 'doc', function () {}),
+    keloClient.Meeting.unsubscribeJsMessage('m', 'doc'),
+    keloClient.Meeting.isKeloChatExist()
+  ].map(function (r) { return r === undefined ? 'undefined' : r })`)
+  assert.deepEqual(results, ['undefined', 'undefined', 'undefined', 'undefined', 'undefined', false])
+  assert.equal(renderer.records().length, before)
+  renderer.close()
+})
+
+test('fireEvent answers at once and delivers the JSON text later', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  page.eval(`var got = []
+    keloClient.V8Execute.event('registerEvent', ['a', function () { got.push([].slice.call(arguments)) }])`)
+  assert.equal(page.eval(`keloClient.V8Execute.event('fireEvent', ['a', { x: 1 }])`), true)
+  assert.equal(page.eval(`keloClient.V8Execute.event('fireEvent', ['a'])`), true)
+  assert.deepEqual(page.eval('got'), [], 'nothing is delivered inside the firing call')
+  assert.equal(renderer.runTimers(), 2)
+  assert.deepEqual(page.eval('got'), [['{"x":1}'], []])
+  renderer.close()
+})
+
+test('fireEvent with a parameter JSON cannot write answers false and fires nothing', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.equal(page.eval(`var o = {}; o.self = o
+    keloClient.V8Execute.event('fireEvent', ['loop', o])`), false)
+  assert.equal(renderer.runTimers(), 0)
+  assert.deepEqual(page.consoleMessages(), [{ level: 'error', text: 'fireEvent JSON.stringify error loop' }])
+  renderer.close()
+})
+
+test('postSyncCall posts the arguments after module and function as JSON', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 4, url: 'https://meeting.example/a' })
+  const requests = []
+  renderer.onRequest((request) => {
+    requests.push(request)
+    return { status: 200, responseText: request.url.includes('GetSessionData') ? 'value' : '' }
+  })
+  const results = page.eval(`keloClient.requestId = 4
+    var results = [keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')]
+    results.push(keloClient.Meeting.setSessionData('k', null))
+    results.push(keloClient.postSyncCall() === undefined)
+    results.push(keloClient.requestId)
+    results`)
+  // An empty response text is no result.
+  assert.deepEqual(results.slice(0, 1), ['value'])
+  assert.equal(results[1], undefined)
+  assert.deepEqual(results.slice(2), [true, 6])
+  const host = requests[0].url.split('/')[2]
+  assert.deepEqual(requests.map((r) => [r.browserId, r.method, r.url, r.headers['Content-Type'], r.body]), [
+    [4, 'POST', `https://${host}/Meeting.GetSessionData.5?`, 'application/json', '["k"]'],
+    [4, 'POST', `https://${host}/Meeting.SetSessionData.6?`, 'application/json', '["k",""]']
+  ])
+  assert.match(host, /^[a-z0-9-]+$/, 'a single-label host name')
+  renderer.close()
+})
+
+test('a failing synchronous request ends in undefined after one Logger.info', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  renderer.onRequest(() => { throw new Error('browser process gone') })
+  const result = page.eval(`var logged = []
+    Tovrin4CEF.Logger.info = function (text) { logged.push(text) }
+    ;[keloClient.postSyncCall('Meeting', 'GetSessionData', 'k') === undefined, logged.length,
+     /^XMLHttpRequest err:/.test(logged[0])]`)
+  assert.deepEqual(result, [true, 1, true])
+  renderer.close()
+})
+
+test('command line requests and Sessions.cefItem', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  let status = 200
+  renderer.onRequest(() => ({ status, responseText: '--join 42' }))
+  assert.deepEqual(page.eval('[keloClient.Meeting.getCmdLine(), keloClient.Meeting.clearCmdLine()]'),
+    ['--join 42', true])
+  status = 404
+  assert.deepEqual(page.eval('[keloClient.Util.getCmdLine() === undefined, keloClient.Meeting.clearCmdLine()]'),
+    [true, false])
+  assert.deepEqual(page.eval(`localStorage.setItem('empty', '')
+    localStorage.setItem('k', 'v')
+    ;[keloClient.Sessions.cefItem('never'), keloClient.Sessions.cefItem('empty'), keloClient.Sessions.cefItem('k')]`),
+  ['undefined', 'undefined', 'v'])
+  renderer.close()
+})
+
+test('a renderer whose executable lacks the script resource registers nothing', () => {
+  const renderer = new Renderer({ scriptResource: false })
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.equal(page.eval('typeof keloClient.V8Execute'), 'undefined')
+  assert.deepEqual(errors(renderer).map((r) => [r.file, r.text]), [
+    ['src\\MeetingManager\\win32\\MeetingV8Handler', 'find resource: 1006 error!']
+  ])
+  renderer.close()
+})
