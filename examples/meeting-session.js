@@ -1,0 +1,85 @@
+'use strict'
+// A small meeting session in one renderer process: pages in three browsers
+// use the keloClient bridge while the worker's log records are printed.
+const { Renderer } = require('../platform/CefIntegration/host')
+
+const renderer = new Renderer()
+let printed = 0
+
+function step (title, action) {
+  console.log(`\n== ${title}`)
+  const result = action()
+  if (result !== undefined) console.log(`   page sees: ${JSON.stringify(result)}`)
+  const records = renderer.records()
+  for (const r of records.slice(printed)) {
+    console.log(`   log ${r.level.padEnd(7)} ${r.text}`)
+  }
+  printed = records.length
+}
+
+step('renderer process starts', () => undefined)
+
+const lobby = renderer.openPage({ browserId: 1, url: 'https://meeting.example/lobby' })
+const stage = renderer.openPage({ browserId: 2, url: 'https://meeting.example/stage' })
+const chat = renderer.openPage({ browserId: 2, url: 'https://meeting.example/stage/chat' })
+const roster = renderer.openPage({ browserId: 3, url: 'https://meeting.example/roster' })
+
+const listen = `var heard = []
+  keloClient.V8Execute.event('registerEvent', ['participant-joined', function (who) {
+    heard.push(who === undefined ? '(nothing)' : JSON.parse(who).name)
+  }])`
+step('stage, chat and roster listen for participant-joined', () =>
+  [stage, chat, roster].map((page) => page.eval(listen)))
+
+step('the lobby announces Ada (delivered from a zero-delay timer)', () => {
+  const answer = lobby.eval(`keloClient.V8Execute.event('fireEvent', ['participant-joined', { name: 'Ada' }])`)
+  renderer.runTimers()
+  return { answer, heard: [stage, chat, roster].map((page) => page.eval('heard')) }
+})
+
+step('the browser process tells browser 3 only', () => {
+  renderer.sendProcessMessage(3, 'FireEventByJSPass', [{
+    eventname: 'participant-joined', param: JSON.stringify({ name: 'Grace' }), transmitbrowser: 3
+  }])
+  return [stage, chat, roster].map((page) => page.eval('heard'))
+})
+
+step('the stage page writes its own log records', () =>
+  ['debug', 'info', 'warning', 'error'].map((level) =>
+    stage.eval(`keloClient.V8Execute.logger('${level}', ['stage: ${level} from the page'])`)))
+
+step('the stage shares the seating plan; the roster fetches and edits it', () => {
+  stage.eval(`var seats = { front: ['Ada'] }
+    keloClient.Meeting.setRenderObject('seats', seats)`)
+  roster.eval(`var shared = keloClient.Meeting.getRenderObject('seats')
+    shared.front.push('Grace')`)
+  return stage.eval('seats.front')
+})
+
+step('the stage cannot delete it while the roster holds it; after release it can', () => [
+  stage.eval(`keloClient.Meeting.deleteRenderObject('seats')`),
+  roster.eval(`keloClient.Meeting.releaseRenderObject('seats') !== undefined`),
+  stage.eval(`keloClient.Meeting.deleteRenderObject('seats')`)
+])
+
+const peer = renderer.peerEvent('KeloDemo.MeetingStarted')
+step('the stage signals the peer application', () => ({
+  answer: stage.eval(`keloClient.Meeting.fireEventToZuvo('KeloDemo.MeetingStarted')`),
+  peerSignalled: peer.signalled(1000),
+  unknownEvent: stage.eval(`keloClient.Meeting.fireEventToZuvo('KeloDemo.NoSuchEvent')`)
+}))
+peer.close()
+
+step('the roster page shares a note, then navigates away', () => {
+  roster.eval(`keloClient.Meeting.setRenderObject('note', 'back in 5')`)
+  roster.release()
+  return stage.eval(`keloClient.Meeting.getRenderObject('note') === undefined`)
+})
+
+step('the lobby announces Linus; the roster is gone', () => {
+  lobby.eval(`keloClient.V8Execute.event('fireEvent', ['participant-joined', { name: 'Linus' }])`)
+  renderer.runTimers()
+  return [stage, chat].map((page) => page.eval('heard'))
+})
+
+renderer.close()
