@@ -7,7 +7,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "MeetingManager/win32/RenderObjectKey.h"
 #include "include/cef_v8.h"
 #include "worker/CefIntegration.h"
 
@@ -20,7 +22,13 @@ struct EventRegistration {
   CefRefPtr<CefV8Value> callback;
   int32 browserId;
   uint32 registerId;
+  // Set instead of erasing while a delivery walks the list; the record is
+  // erased when the outermost delivery ends.
+  bool removed = false;
 };
+
+using EventRegistrationList = std::list<EventRegistration>;
+using EventRegistrationTable = std::map<std::string, EventRegistrationList>;
 
 // One value shared under a key, with the browser that stored it and the
 // browsers that fetched it and have not released it.
@@ -105,6 +113,17 @@ class MeetingV8Handler : public CefV8Handler,
                                         int32 nIdentifier);
   void ReleaseContextRenderObjects(CefRefPtr<CefV8Context> context);
 
+  // Changes of the event table that stay sound while deliveries run.
+  class EventDeliveryScope;
+  template <typename Matches>
+  int RemoveEventRegistrationsIf(EventRegistrationList& records,
+                                 Matches matches);
+  void RemoveEventRegistration(EventRegistrationList& records,
+                               EventRegistrationList::iterator record);
+  void EraseEventName(EventRegistrationTable::iterator entry);
+  size_t CountEventRegistrations(const EventRegistrationList& records) const;
+  void EndEventDelivery();
+
   // Render object store.
   bool SetRenderObject(const CefString& name,
                        CefRefPtr<CefV8Value> object,
@@ -129,8 +148,17 @@ class MeetingV8Handler : public CefV8Handler,
                           CefString& exception);
 
   std::map<std::string, std::list<EventRegistration>> eventRegistrations;
-  std::map<std::wstring, std::unique_ptr<RenderObjectRecord>> renderObjects;
+  std::map<std::wstring,
+           std::unique_ptr<RenderObjectRecord>,
+           RenderObjectKeyOrder>
+      renderObjects;
   mutable std::atomic<int32> refCount{0};
+
+  // Event deliveries running now (they nest when a callback fires), whether
+  // records are marked removed, and the names erased while they run.
+  unsigned int eventDeliveries = 0;
+  bool eventRegistrationsMarked = false;
+  std::vector<EventRegistrationTable::node_type> eventNamesErasedInDelivery;
 };
 
 }  // namespace KeloClientSubProcess

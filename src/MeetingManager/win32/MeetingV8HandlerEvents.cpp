@@ -1,25 +1,178 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include "MeetingManager/win32/HandlerLog.h"
+#include "MeetingManager/win32/V8Text.h"
+
 namespace KeloClientSubProcess {
 
-// Not served yet: answered like an unknown module.
-bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
-                                    CefRefPtr<CefV8Value> /*object*/,
-                                    const CefV8ValueList& /*arguments*/,
-                                    CefRefPtr<CefV8Value>& /*retval*/,
-                                    CefString& /*exception*/) {
+namespace {
+
+// Registration ids of this renderer process; never reused.
+uint32 g_registerId = 0;
+
+// A page's parameter list when the native call has exactly three arguments
+// and the third is an array that starts with the event name; otherwise null.
+CefRefPtr<CefV8Value> EventParameterList(const CefV8ValueList& arguments) {
+  if (arguments.size() != 3 || !arguments[2]->IsArray())
+    return nullptr;
+  CefRefPtr<CefV8Value> list = arguments[2];
+  if (list->GetArrayLength() == 0)
+    return nullptr;
+  CefRefPtr<CefV8Value> eventName = list->GetValue(0);
+  return eventName && eventName->IsString() ? list : nullptr;
+}
+
+std::string EventNameOf(CefRefPtr<CefV8Value> list) {
+  return list->GetValue(0)->GetStringValue().ToString();
+}
+
+// The element after the event name, or null when the list has none.
+CefRefPtr<CefV8Value> ElementAfterName(CefRefPtr<CefV8Value> list) {
+  return list->GetArrayLength() >= 2 ? list->GetValue(1) : nullptr;
+}
+
+bool RefuseEventCall(const char* operation,
+                     const std::string& funcName,
+                     const CefV8ValueList& arguments,
+                     CefRefPtr<CefV8Value>& retval) {
+  HANDLER_LOG(Error) << operation << ", Invalid function parameters arguments, "
+                     << funcName << ", arguments size:" << LogCount(arguments);
+  retval = CefV8Value::CreateBool(false);
   return true;
 }
 
-bool MeetingV8Handler::OnProcessMessageReceived(
-    CefRefPtr<CefBrowser> /*browser*/,
-    CefProcessId /*source_process*/,
-    CefRefPtr<CefProcessMessage> /*message*/) {
-  return false;
+int32 CurrentBrowserIdentifier() {
+  return CefV8Context::GetCurrentContext()->GetBrowser()->GetIdentifier();
+}
+
+}  // namespace
+
+// One pass in list order that steps past a record before removing it.
+template <typename Matches>
+int MeetingV8Handler::RemoveEventRegistrationsIf(EventRegistrationList& records,
+                                                 Matches matches) {
+  int removed = 0;
+  for (auto next = records.begin(); next != records.end();) {
+    const auto record = next++;
+    if (!record->removed && matches(*record)) {
+      RemoveEventRegistration(records, record);
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
+                                    CefRefPtr<CefV8Value> object,
+                                    const CefV8ValueList& arguments,
+                                    CefRefPtr<CefV8Value>& retval,
+                                    CefString& /*exception*/) {
+  if (!IsStringAt(arguments, 1)) {
+    HANDLER_LOG(Error)
+        << "ExecuteEvent, Invalid function parameters arguments size:"
+        << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const std::string funcName = arguments[1]->GetStringValue().ToString();
+  const CefRefPtr<CefV8Value> list = EventParameterList(arguments);
+
+  if (funcName == "registerEvent") {
+    const CefRefPtr<CefV8Value> callback =
+        list && list->GetArrayLength() == 2 ? list->GetValue(1) : nullptr;
+    if (!callback || !callback->IsFunction())
+      return RefuseEventCall("registerEvent", funcName, arguments, retval);
+    return RegisterEvent(EventNameOf(list), callback, object, retval);
+  }
+  if (funcName == "unregisterEvent") {
+    if (!list)
+      return RefuseEventCall("unregisterEvent", funcName, arguments, retval);
+    const CefRefPtr<CefV8Value> id = ElementAfterName(list);
+    UnregisterEvent(EventNameOf(list),
+                    id && id->IsUInt() ? id->GetUIntValue() : 0);
+    retval = CefV8Value::CreateBool(true);
+    return true;
+  }
+  if (funcName == "fireEvent") {
+    if (!list)
+      return RefuseEventCall("fireEvent", funcName, arguments, retval);
+    const CefRefPtr<CefV8Value> param = ElementAfterName(list);
+    FireEvent(EventNameOf(list), param && param->IsString() ? param : nullptr);
+    retval = CefV8Value::CreateBool(true);
+    return true;
+  }
+  return RefuseEventCall("ExecuteEvent", funcName, arguments, retval);
+}
+
+bool MeetingV8Handler::RegisterEvent(std::string eventName,
+                                     CefRefPtr<CefV8Value> callback,
+                                     CefRefPtr<CefV8Value> receiver,
+                                     CefRefPtr<CefV8Value>& retval) {
+  const CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  const int32 nIdentifier = context->GetBrowser()->GetIdentifier();
+  EventRegistrationList& records = eventRegistrations[eventName];
+
+  for (const EventRegistration& record : records) {
+    if (!record.removed && record.browserId == nIdentifier &&
+        record.callback->IsSame(callback) && record.context->IsSame(context) &&
+        record.receiver->IsSame(receiver)) {
+      HANDLER_LOG(Error) << "RegisterEvent have same eventName:" << eventName
+                         << ", g_registerId:" << record.registerId
+                         << ", from nIdentifier:" << nIdentifier;
+      retval = CefV8Value::CreateUInt(record.registerId);
+      return true;
+    }
+  }
+
+  ++g_registerId;
+  records.push_back({context, receiver, callback, nIdentifier, g_registerId});
+  HANDLER_LOG(Info) << "RegisterEvent eventName:" << eventName
+                    << ", g_registerId:" << g_registerId
+                    << ", from nIdentifier:" << nIdentifier;
+  retval = CefV8Value::CreateUInt(g_registerId);
+  return true;
+}
+
+void MeetingV8Handler::UnregisterEvent(std::string eventName,
+                                       uint32 registerId) {
+  const int32 nIdentifier = CurrentBrowserIdentifier();
+  const auto entry = eventRegistrations.find(eventName);
+  if (entry == eventRegistrations.end()) {
+    HANDLER_LOG(Error) << "UnregisterEvent can not find eventName:"
+                       << eventName;
+    return;
+  }
+  // Id 0 stands for every registration of the caller's browser.
+  const int uCount = RemoveEventRegistrationsIf(
+      entry->second, [&](const EventRegistration& record) {
+        return registerId == 0 ? record.browserId == nIdentifier
+                               : record.registerId == registerId;
+      });
+  HANDLER_LOG(Info) << "UnregisterEvent eventName:" << eventName
+                    << ", registerId:" << registerId
+                    << ", from nIdentifier:" << nIdentifier
+                    << ", uCount:" << uCount;
 }
 
 void MeetingV8Handler::ReleaseContextEventRegistrations(
-    CefRefPtr<CefV8Context> /*context*/,
-    int32 /*nIdentifier*/) {}
+    CefRefPtr<CefV8Context> context,
+    int32 nIdentifier) {
+  for (auto entry = eventRegistrations.begin();
+       entry != eventRegistrations.end();) {
+    const auto current = entry++;
+    RemoveEventRegistrationsIf(
+        current->second, [&](const EventRegistration& record) {
+          if (!record.context->IsSame(context))
+            return false;
+          HANDLER_LOG(Error)
+              << "do.it callback OnContextReleased key:" << current->first
+              << ", nIdentifier:" << nIdentifier;
+          return true;
+        });
+    // Also names that an unregistration emptied earlier.
+    if (CountEventRegistrations(current->second) == 0)
+      EraseEventName(current);
+  }
+}
 
 }  // namespace KeloClientSubProcess

@@ -1,0 +1,195 @@
+'use strict'
+// Callbacks that change the event table while the delivery that called them
+// runs. A delivery calls the registrations that were there when it began and
+// are still there at their turn, each once, in list order; registrations
+// added meanwhile wait for the next fire.
+const { test } = require('node:test')
+const assert = require('node:assert/strict')
+const { Renderer } = require('../../platform/CefIntegration/host')
+const { recorded, openListeningPage, listen, fire } = require('./eventPages')
+
+// Pages a (browser 3), b (browser 3) and c (browser 5), each able to run an
+// action of the host by name: act('releaseB') and so on.
+function threePages () {
+  const renderer = new Renderer()
+  const heard = []
+  const pages = {
+    a: openListeningPage(renderer, heard, { browserId: 3, tag: 'a' }),
+    b: openListeningPage(renderer, heard, { browserId: 3, tag: 'b' }),
+    c: openListeningPage(renderer, heard, { browserId: 5, tag: 'c' })
+  }
+  const actions = {}
+  for (const page of Object.values(pages)) page.expose('act', (name) => actions[name]())
+  const tags = () => heard.splice(0).map((h) => h.tag)
+  return { renderer, heard, pages, actions, tags }
+}
+
+test('a callback registers under the name being delivered', () => {
+  const { renderer, pages, tags } = threePages()
+  listen(pages.a, 'x', 'a1', `function () {
+    if (!globalThis.added) globalThis.added = keloClient.V8Execute.event('registerEvent', ['x', listener('added')])
+  }`)
+  const b1 = listen(pages.b, 'x', 'b1')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x']"))
+  const added = pages.a.eval('added')
+  assert.equal(added, b1 + 1)
+  assert.deepEqual(tags(), ['a1', 'b1'])
+  assert.deepEqual(log, [
+    ['INFO', `RegisterEvent eventName:x, g_registerId:${added}, from nIdentifier:3`],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, ]']
+  ])
+  fire(renderer, pages.c, "['x']")
+  assert.deepEqual(tags(), ['a1', 'b1', 'added'])
+  renderer.close()
+})
+
+test('a callback unregisters itself and registers the same function again', () => {
+  const { renderer, pages, tags } = threePages()
+  const a1 = pages.a.eval(`var once = listener('a1', function () {
+      if (globalThis.again) return
+      keloClient.V8Execute.event('unregisterEvent', ['x', a1Id])
+      globalThis.again = keloClient.V8Execute.event('registerEvent', ['x', once])
+    })
+    var a1Id = keloClient.V8Execute.event('registerEvent', ['x', once])
+    a1Id`)
+  listen(pages.b, 'x', 'b1')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+  const again = pages.a.eval('again')
+  assert.notEqual(again, a1)
+  assert.deepEqual(tags(), ['a1', 'b1'])
+  assert.deepEqual(log, [
+    ['INFO', `UnregisterEvent eventName:x, registerId:${a1}, from nIdentifier:3, uCount:1`],
+    ['INFO', `RegisterEvent eventName:x, g_registerId:${again}, from nIdentifier:3`],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, ]']
+  ])
+  // The new registration comes after b1.
+  fire(renderer, pages.c, "['x', 1]")
+  assert.deepEqual(tags(), ['b1', 'a1'])
+  renderer.close()
+})
+
+test('a callback unregisters the registration after it', () => {
+  const { renderer, pages, tags } = threePages()
+  listen(pages.a, 'x', 'a1', "function () { keloClient.V8Execute.event('unregisterEvent', ['x', nextId]) }")
+  const b1 = listen(pages.b, 'x', 'b1')
+  listen(pages.c, 'x', 'c1')
+  pages.a.eval(`var nextId = ${b1}`)
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+  assert.deepEqual(tags(), ['a1', 'c1'])
+  assert.deepEqual(log, [
+    ['INFO', `UnregisterEvent eventName:x, registerId:${b1}, from nIdentifier:3, uCount:1`],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+  ])
+  renderer.close()
+})
+
+test('a callback unregisters its browser from the whole name', () => {
+  const { renderer, pages, tags } = threePages()
+  listen(pages.a, 'x', 'a1', "function () { keloClient.V8Execute.event('unregisterEvent', ['x']) }")
+  listen(pages.b, 'x', 'b1')
+  listen(pages.c, 'x', 'c1')
+  listen(pages.a, 'x', 'a2')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+  assert.deepEqual(tags(), ['a1', 'c1'])
+  assert.deepEqual(log, [
+    ['INFO', 'UnregisterEvent eventName:x, registerId:0, from nIdentifier:3, uCount:3'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+  ])
+  fire(renderer, pages.c, "['x', 1]")
+  assert.deepEqual(tags(), ['c1'])
+  renderer.close()
+})
+
+test('a callback releases its own page', () => {
+  const { renderer, pages, actions, tags } = threePages()
+  actions.releaseA = () => pages.a.release()
+  listen(pages.a, 'x', 'a1', "function () { act('releaseA') }")
+  listen(pages.a, 'x', 'a2')
+  listen(pages.b, 'x', 'b1')
+  listen(pages.a, 'y', 'a3')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+  assert.deepEqual(tags(), ['a1', 'b1'])
+  assert.deepEqual(log, [
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['ERROR', 'do.it callback OnContextReleased key:y, nIdentifier:3'],
+    ['INFO', 'OnContextReleased identifier:3, url:https://meeting.example/a'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, ]']
+  ])
+  assert.deepEqual(recorded(renderer, () => fire(renderer, pages.c, "['y', 1]")),
+    [['ERROR', 'FireEvent can not find eventName:y']])
+  fire(renderer, pages.c, "['x', 1]")
+  assert.deepEqual(tags(), ['b1'])
+  renderer.close()
+})
+
+test('a callback releases another page', () => {
+  const { renderer, pages, actions, tags } = threePages()
+  actions.releaseB = () => pages.b.release()
+  listen(pages.a, 'x', 'a1', "function () { act('releaseB') }")
+  listen(pages.b, 'x', 'b1')
+  listen(pages.b, 'x', 'b2')
+  listen(pages.c, 'x', 'c1')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+  assert.deepEqual(tags(), ['a1', 'c1'])
+  assert.deepEqual(log, [
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['INFO', 'OnContextReleased identifier:3, url:https://meeting.example/b'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+  ])
+  renderer.close()
+})
+
+test('a callback\'s page release erases the name being delivered, which is then registered anew', () => {
+  const { renderer, pages, actions, tags } = threePages()
+  actions.releaseA = () => pages.a.release()
+  actions.registerC = () => listen(pages.c, 'x', 'c-new')
+  listen(pages.a, 'x', 'a1', "function () { act('releaseA'); act('registerC') }")
+  listen(pages.a, 'x', 'a2')
+
+  const log = recorded(renderer, () => fire(renderer, pages.b, "['x', 1]"))
+  assert.deepEqual(tags(), ['a1'])
+  assert.equal(log.length, 5)
+  assert.deepEqual(log.slice(0, 3), [
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+    ['INFO', 'OnContextReleased identifier:3, url:https://meeting.example/a']
+  ])
+  assert.match(log[3][1], /^RegisterEvent eventName:x, g_registerId:\d+, from nIdentifier:5$/)
+  assert.deepEqual(log[4], ['INFO', 'FireEvent eventName:x, from nIdentifier:3, to:[3, ]'])
+
+  assert.deepEqual(recorded(renderer, () => fire(renderer, pages.b, "['x', 1]")),
+    [['INFO', 'FireEvent eventName:x, from nIdentifier:3, to:[5, ]']])
+  assert.deepEqual(tags(), ['c-new'])
+  renderer.close()
+})
+
+test('a delivery inside a delivery', () => {
+  const { renderer, pages, actions, heard } = threePages()
+  actions.messageFire = () => {
+    renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'x', param: 'inner' }])
+  }
+  listen(pages.a, 'x', 'a1', "function (p) { if (p !== 'inner') act('messageFire') }")
+  const b1 = listen(pages.b, 'x', 'b1', "function (p) { if (p === 'inner') keloClient.V8Execute.event('unregisterEvent', ['x', " + 'selfId]) }')
+  pages.b.eval(`var selfId = ${b1}`)
+  listen(pages.c, 'x', 'c1')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 'outer']"))
+  assert.deepEqual(heard.map((h) => [h.tag, h.args[0]]), [
+    ['a1', '"outer"'], ['a1', 'inner'], ['b1', 'inner'], ['c1', 'inner'], ['c1', '"outer"']
+  ])
+  assert.deepEqual(log, [
+    ['INFO', 'OnProcessMessageReceived name: FireEventByJSPass, identifier:5'],
+    ['INFO', `UnregisterEvent eventName:x, registerId:${b1}, from nIdentifier:3, uCount:1`],
+    ['INFO', 'FireEvent eventName:x, param:"inner", to nIdentifier:[3, 3, 5, ]'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+  ])
+  renderer.close()
+})
