@@ -3,14 +3,15 @@
 
 #include "include/cef_values.h"
 
-// Writes |node| as JSON text; empty text when |node| is invalid, or is a
-// binary value and JSON_WRITER_OMIT_BINARY_VALUES is given. Binary values
-// inside a dictionary or list are left out with that option; without it they
-// are written as base64 text, as CEF does.
+// Writes |node| as JSON text, as CEF does with Chromium's JSON writer. JSON
+// has no binary type: a binary value anywhere makes the text empty, unless
+// JSON_WRITER_OMIT_BINARY_VALUES is given, which leaves binary values out of
+// dictionaries and lists (a binary |node| itself then writes nothing). Empty
+// text too when |node| is invalid or nested deeper than 200.
 CefString CefWriteJSON(CefRefPtr<CefValue> node,
                        cef_json_writer_options_t options);
 
-// Parses RFC 8259 JSON; null on malformed input.
+// Parses RFC 8259 JSON; null on malformed input or nesting deeper than 200.
 CefRefPtr<CefValue> CefParseJSON(const CefString& json_string,
                                  cef_json_parser_options_t options);
 

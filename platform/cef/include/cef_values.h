@@ -11,8 +11,12 @@ class CefDictionaryValue;
 class CefListValue;
 
 // A value of any type. Access of the wrong type answers null, false, 0 or
-// empty text; it never fails. The stand-in's values are never owned by a
-// parent and never read-only: setters copy the value given to them.
+// empty text; it never fails (an integer reads as a double too, as in
+// Chromium). The stand-in's values are never owned by a parent and never
+// read-only: setters copy the value given to them, while getters of binary,
+// dictionary and list values hand out the held object, so that changes
+// through it show in the holder, as in CEF. Values given to setters must
+// come from the stand-in's own factories, as CEF requires its own.
 class CefValue : public virtual CefBaseRefCounted {
  public:
   static CefRefPtr<CefValue> Create();

@@ -2,13 +2,31 @@
 #define PLATFORM_WIN32_WINDOWS_H_
 
 // Host build only: the few Win32 calls that the worker's renderer side makes,
-// with Windows' names, types and error codes.
-// - Resources come from a table generated at build time from the files that
-//   res/*.rc binds; the table belongs to the current simulated process
-//   (standin/process.h), which may be started without the script resource.
-// - Named events are POSIX named semaphores, so a peer can be another
-//   process. Only events exist: a name always opens as an event if it
-//   exists, there are no access rights and no session namespaces.
+// with Windows' names, types and error codes. Last errors are per thread.
+//
+// Resources come from a table generated at build time from the list
+// res/resources.cmake, the same list whose files res/*.rc binds. The table
+// belongs to the current simulated process (standin/process.h), which may
+// be started without a resource (standin/executable_image.h). Types and
+// names are numeric (MAKEINTRESOURCEW or "#123"); a lookup without language
+// takes the neutral language, else English (United States), else the first
+// listed, as on an English system.
+//
+// Named events are POSIX named semaphores ("/kelo-event.<escaped name>"), so
+// a peer can be another process. Limits:
+// - Only auto-reset events with a name and null attributes can be created
+//   (ERROR_NOT_SUPPORTED otherwise). Setting an event that is set leaves it
+//   set once; two SetEvent calls that race each other may set it twice.
+// - A name is one flat namespace of the user: no "Local\" or "Global\"
+//   prefixes, no object security, no other object types. A name with a
+//   backslash draws ERROR_PATH_NOT_FOUND, the empty name
+//   ERROR_INVALID_HANDLE (as Windows does), a name longer than the
+//   semaphore name allows ERROR_FILENAME_EXCED_RANGE.
+// - Handle access rights are honoured: SetEvent needs EVENT_MODIFY_STATE,
+//   WaitForSingleObject needs SYNCHRONIZE. Handles are never inherited.
+// - The name lives until the handle of the CreateEventW call that created
+//   it is closed (on Windows: until the last handle to it is closed).
+//   A process that ends without closing it leaves the semaphore behind.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -31,22 +49,38 @@ typedef void* HGLOBAL;
 
 #define MAKEINTRESOURCEW(i) ((LPCWSTR)(uintptr_t)((WORD)(i)))
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
+#define IS_INTRESOURCE(r) ((((uintptr_t)(r)) >> 16) == 0)
 
+#define SYNCHRONIZE 0x00100000L
 #define EVENT_MODIFY_STATE 0x0002
+#define EVENT_ALL_ACCESS 0x001F0003L
+
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_TOO_MANY_OPEN_FILES 4L
+#define ERROR_ACCESS_DENIED 5L
 #define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_GEN_FAILURE 31L
+#define ERROR_NOT_SUPPORTED 50L
+#define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INVALID_NAME 123L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// Null names the current simulated process's executable.
+// Null names the current simulated process's executable, the only module.
 HMODULE GetModuleHandleW(LPCWSTR module_name);
+// A null module is the current simulated process's executable.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+// The resource's bytes, read-only, valid for the life of the process.
 LPVOID LockResource(HGLOBAL resource_data);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 
@@ -55,8 +89,7 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
-// What the peer application does: create (or open) a named event. The
-// attributes must be null.
+// What the peer application does: create (or open) a named event.
 HANDLE CreateEventW(void* attributes,
                     BOOL manual_reset,
                     BOOL initial_state,

@@ -1,0 +1,73 @@
+// The Windows stand-in of the client's CefIntegration.dll. It runs no
+// Chromium: InitializeSubProcess does at once what the stand-in can do of a
+// sub-process and returns. Its switches, read from the process command line:
+//
+//   --type=renderer                  calls the render delegate's
+//                                    OnWebKitInitialized before returning
+//   --kelo-standin-fault=F           then raises fault F (StandinFault.h):
+//                                    access-violation, pure-virtual or
+//                                    invalid-parameter
+//   --kelo-standin-exit-code=N       returns N, a decimal 32-bit number
+//                                    (default 0)
+//
+// An unknown fault or an exit code that is not a number makes it return
+// ERROR_INVALID_PARAMETER (87), so that a mistyped switch never passes for
+// success. Other process types only return.
+//
+// The constructor's settings are the client's: the browser cache folder
+// (empty: in memory), the locale (empty: the system's) and whether CEF runs
+// its own message loop thread. No browser exists here, so nothing uses them.
+
+#include <windows.h>
+
+#include <stdint.h>
+
+#include <cwchar>
+#include <optional>
+#include <string>
+
+#include "StandinFault.h"
+#include "standin_switch.h"
+#include "worker/CefIntegration.h"
+
+namespace cefIntegration {
+
+namespace {
+
+// The exit code as Windows keeps it: 0 to 4294967295, or negative.
+std::optional<int> ParseExitCode(const std::wstring& text) {
+  if (text.empty() || text.size() > 11)
+    return std::nullopt;
+  wchar_t* end = nullptr;
+  const long long value = std::wcstoll(text.c_str(), &end, 10);
+  if (*end != L'\0' || value < INT32_MIN || value > UINT32_MAX)
+    return std::nullopt;
+  return static_cast<int>(static_cast<uint32_t>(value));
+}
+
+}  // namespace
+
+CefClient::CefClient(const std::wstring& /*cachePath*/,
+                     const std::wstring& /*locale*/,
+                     bool /*multiThreadedMessageLoop*/) {}
+
+CefClient::~CefClient() = default;
+
+void CefClient::RegisterRenderDelegate(RenderDelegate* delegate) {
+  delegate_ = delegate;
+}
+
+int CefClient::InitializeSubProcess(HINSTANCE /*instance*/) {
+  if (standin::FindSwitch(L"type") == L"renderer" && delegate_)
+    delegate_->OnWebKitInitialized();
+  if (const auto fault = standin::FindSwitch(L"kelo-standin-fault")) {
+    if (!standin::RaiseFault(*fault))
+      return ERROR_INVALID_PARAMETER;
+  }
+  const auto exit_code = standin::FindSwitch(L"kelo-standin-exit-code");
+  if (!exit_code)
+    return 0;
+  return ParseExitCode(*exit_code).value_or(ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace cefIntegration

@@ -1,0 +1,34 @@
+#ifndef PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_
+#define PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_
+
+// Real faults raised on request, so that tests see the worker's crash
+// handling at work. The DLL behaves as one built with MSVC against the
+// shared Universal C runtime (ucrtbase.dll), whose handlers are process-wide:
+//
+// - "access-violation": a write to address 0, an EXCEPTION_ACCESS_VIOLATION.
+// - "pure-virtual": a call of a pure virtual function from a base class
+//   destructor. It reaches this DLL's __cxa_pure_virtual (PureCallRouting.cpp),
+//   which hands it to ucrtbase.dll's _purecall: the handler set with
+//   ucrtbase.dll's _set_purecall_handler, then abort.
+// - "invalid-parameter": ucrtbase.dll's strcpy_s with a null destination:
+//   the handler set with ucrtbase.dll's _set_invalid_parameter_handler, else
+//   the end of the process (Windows: a fail-fast report; Wine: the exception
+//   STATUS_INVALID_CRUNTIME_PARAMETER, 0xC0000417). Without ucrtbase.dll,
+//   that exception. mingw's own C runtime, msvcrt.dll, lets no program set
+//   either handler.
+//
+// A program sees the last two only through ucrtbase.dll's setters (as
+// Breakpad built with MSVC does); mingw's _set_purecall_handler and
+// _set_invalid_parameter_handler only store a pointer inside each module.
+// When a handler returns, so does RaiseFault.
+
+#include <string>
+
+namespace standin {
+
+// False for an unknown fault name.
+bool RaiseFault(const std::wstring& fault);
+
+}  // namespace standin
+
+#endif  // PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_

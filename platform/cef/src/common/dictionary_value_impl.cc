@@ -1,0 +1,180 @@
+#include "dictionary_value_impl.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace values = standin::values;
+
+CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() {
+  return new CefDictionaryValueImpl(CefDictionaryValueImpl::Entries());
+}
+
+CefDictionaryValueImpl::CefDictionaryValueImpl(Entries entries)
+    : entries_(std::move(entries)) {}
+
+bool CefDictionaryValueImpl::IsValid() {
+  return true;
+}
+
+bool CefDictionaryValueImpl::IsOwned() {
+  return false;
+}
+
+bool CefDictionaryValueImpl::IsReadOnly() {
+  return false;
+}
+
+bool CefDictionaryValueImpl::IsSame(CefRefPtr<CefDictionaryValue> that) {
+  return that.get() == this;
+}
+
+bool CefDictionaryValueImpl::IsEqual(CefRefPtr<CefDictionaryValue> that) {
+  if (!that)
+    return false;
+  const Entries& other =
+      static_cast<CefDictionaryValueImpl*>(that.get())->entries_;
+  return std::equal(entries_.begin(), entries_.end(), other.begin(),
+                    other.end(), [](const auto& a, const auto& b) {
+                      return a.first == b.first &&
+                             values::DeepEqual(a.second, b.second);
+                    });
+}
+
+CefRefPtr<CefDictionaryValue> CefDictionaryValueImpl::Copy(
+    bool exclude_empty_children) {
+  Entries copied;
+  for (const auto& [key, data] : entries_) {
+    if (!exclude_empty_children) {
+      copied.emplace(key, values::DeepCopy(data));
+    } else if (auto kept = values::CopyWithoutEmptyChildren(data)) {
+      copied.emplace(key, std::move(*kept));
+    }
+  }
+  return new CefDictionaryValueImpl(std::move(copied));
+}
+
+size_t CefDictionaryValueImpl::GetSize() {
+  return entries_.size();
+}
+
+bool CefDictionaryValueImpl::Clear() {
+  entries_.clear();
+  return true;
+}
+
+bool CefDictionaryValueImpl::HasKey(const CefString& key) {
+  return Find(key) != nullptr;
+}
+
+bool CefDictionaryValueImpl::GetKeys(KeyList& keys) {
+  for (const auto& entry : entries_)
+    keys.push_back(entry.first);
+  return true;
+}
+
+bool CefDictionaryValueImpl::Remove(const CefString& key) {
+  return entries_.erase(key.ToString()) != 0;
+}
+
+CefValueType CefDictionaryValueImpl::GetType(const CefString& key) {
+  const values::ValueData* data = Find(key);
+  return data ? values::TypeOf(*data) : VTYPE_INVALID;
+}
+
+CefRefPtr<CefValue> CefDictionaryValueImpl::GetValue(const CefString& key) {
+  const values::ValueData* data = Find(key);
+  return data ? values::ValueOf(*data) : nullptr;
+}
+
+bool CefDictionaryValueImpl::GetBool(const CefString& key) {
+  return values::BoolOf(At(key));
+}
+
+int CefDictionaryValueImpl::GetInt(const CefString& key) {
+  return values::IntOf(At(key));
+}
+
+double CefDictionaryValueImpl::GetDouble(const CefString& key) {
+  return values::DoubleOf(At(key));
+}
+
+CefString CefDictionaryValueImpl::GetString(const CefString& key) {
+  return values::StringOf(At(key));
+}
+
+CefRefPtr<CefBinaryValue> CefDictionaryValueImpl::GetBinary(
+    const CefString& key) {
+  return values::BinaryOf(At(key));
+}
+
+CefRefPtr<CefDictionaryValue> CefDictionaryValueImpl::GetDictionary(
+    const CefString& key) {
+  return values::DictionaryOf(At(key));
+}
+
+CefRefPtr<CefListValue> CefDictionaryValueImpl::GetList(const CefString& key) {
+  return values::ListOf(At(key));
+}
+
+bool CefDictionaryValueImpl::SetValue(const CefString& key,
+                                      CefRefPtr<CefValue> value) {
+  return Set(key, values::CopyOf(value));
+}
+
+bool CefDictionaryValueImpl::SetNull(const CefString& key) {
+  return Set(key, values::ValueData());
+}
+
+bool CefDictionaryValueImpl::SetBool(const CefString& key, bool value) {
+  return Set(key, values::Hold(value));
+}
+
+bool CefDictionaryValueImpl::SetInt(const CefString& key, int value) {
+  return Set(key, values::Hold(value));
+}
+
+bool CefDictionaryValueImpl::SetDouble(const CefString& key, double value) {
+  return Set(key, values::DoubleData(value));
+}
+
+bool CefDictionaryValueImpl::SetString(const CefString& key,
+                                       const CefString& value) {
+  return Set(key, values::StringData(value));
+}
+
+bool CefDictionaryValueImpl::SetBinary(const CefString& key,
+                                       CefRefPtr<CefBinaryValue> value) {
+  return Set(key, values::CopyOf(value));
+}
+
+bool CefDictionaryValueImpl::SetDictionary(
+    const CefString& key,
+    CefRefPtr<CefDictionaryValue> value) {
+  return Set(key, values::CopyOf(value));
+}
+
+bool CefDictionaryValueImpl::SetList(const CefString& key,
+                                     CefRefPtr<CefListValue> value) {
+  return Set(key, values::CopyOf(value));
+}
+
+const values::ValueData* CefDictionaryValueImpl::Find(
+    const CefString& key) const {
+  const auto found = entries_.find(key.ToString());
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+const values::ValueData& CefDictionaryValueImpl::At(
+    const CefString& key) const {
+  static const values::ValueData kMissing;
+  const values::ValueData* data = Find(key);
+  return data ? *data : kMissing;
+}
+
+bool CefDictionaryValueImpl::Set(const CefString& key,
+                                 std::optional<values::ValueData> data) {
+  if (!data)
+    return false;
+  entries_[key.ToString()] = std::move(*data);
+  return true;
+}

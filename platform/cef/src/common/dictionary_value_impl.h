@@ -1,0 +1,69 @@
+#ifndef PLATFORM_CEF_SRC_COMMON_DICTIONARY_VALUE_IMPL_H_
+#define PLATFORM_CEF_SRC_COMMON_DICTIONARY_VALUE_IMPL_H_
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "include/cef_values.h"
+#include "value_data.h"
+
+// Keys are kept as UTF-8 and ordered byte by byte, as in Chromium, so
+// GetKeys and the JSON text list them in that order. A key is taken as it
+// stands: a "." separates nothing.
+class CefDictionaryValueImpl : public CefDictionaryValue {
+ public:
+  using Entries = std::map<std::string, standin::values::ValueData>;
+
+  explicit CefDictionaryValueImpl(Entries entries);
+
+  const Entries& entries() const { return entries_; }
+
+  bool IsValid() override;
+  bool IsOwned() override;
+  bool IsReadOnly() override;
+  bool IsSame(CefRefPtr<CefDictionaryValue> that) override;
+  bool IsEqual(CefRefPtr<CefDictionaryValue> that) override;
+  // With |exclude_empty_children|, dictionaries and lists that are or become
+  // empty are left out at every depth.
+  CefRefPtr<CefDictionaryValue> Copy(bool exclude_empty_children) override;
+  size_t GetSize() override;
+  bool Clear() override;
+  bool HasKey(const CefString& key) override;
+  // Appends the keys to |keys|.
+  bool GetKeys(KeyList& keys) override;
+  bool Remove(const CefString& key) override;
+  CefValueType GetType(const CefString& key) override;
+  CefRefPtr<CefValue> GetValue(const CefString& key) override;
+  bool GetBool(const CefString& key) override;
+  int GetInt(const CefString& key) override;
+  double GetDouble(const CefString& key) override;
+  CefString GetString(const CefString& key) override;
+  CefRefPtr<CefBinaryValue> GetBinary(const CefString& key) override;
+  CefRefPtr<CefDictionaryValue> GetDictionary(const CefString& key) override;
+  CefRefPtr<CefListValue> GetList(const CefString& key) override;
+  bool SetValue(const CefString& key, CefRefPtr<CefValue> value) override;
+  bool SetNull(const CefString& key) override;
+  bool SetBool(const CefString& key, bool value) override;
+  bool SetInt(const CefString& key, int value) override;
+  bool SetDouble(const CefString& key, double value) override;
+  bool SetString(const CefString& key, const CefString& value) override;
+  bool SetBinary(const CefString& key,
+                 CefRefPtr<CefBinaryValue> value) override;
+  bool SetDictionary(const CefString& key,
+                     CefRefPtr<CefDictionaryValue> value) override;
+  bool SetList(const CefString& key, CefRefPtr<CefListValue> value) override;
+
+ private:
+  // The entry under |key|, or null (which reads as the wrong type).
+  const standin::values::ValueData* Find(const CefString& key) const;
+  const standin::values::ValueData& At(const CefString& key) const;
+  bool Set(const CefString& key,
+           std::optional<standin::values::ValueData> data);
+
+  Entries entries_;
+
+  IMPLEMENT_REFCOUNTING(CefDictionaryValueImpl);
+};
+
+#endif  // PLATFORM_CEF_SRC_COMMON_DICTIONARY_VALUE_IMPL_H_
