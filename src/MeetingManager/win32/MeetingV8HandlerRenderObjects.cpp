@@ -1,17 +1,239 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include <string>
+#include <string_view>
+
+#include "MeetingManager/win32/HandlerLog.h"
+#include "MeetingManager/win32/V8Text.h"
+
 namespace KeloClientSubProcess {
 
-// Not served yet: answered like an unknown module.
-bool MeetingV8Handler::ExecuteRenderObject(const CefString& /*name*/,
+namespace {
+
+enum class StoreFunction { kSet, kGet, kRelease, kDelete };
+
+// A page function of the store, with the text that starts its refusal.
+struct StoreFunctionEntry {
+  std::u16string_view name;
+  const char* refusal;
+  StoreFunction function;
+};
+
+constexpr StoreFunctionEntry kStoreFunctions[] = {
+    {u"setRenderObject",
+     "setRenderObject, Invalid function parameters arguments, ",
+     StoreFunction::kSet},
+    {u"getRenderObject",
+     "getRenderObject, Invalid function parameters arguments, ",
+     StoreFunction::kGet},
+    {u"releaseRenderObject",
+     "releaseRenderObject, Invalid function parameters arguments, ",
+     StoreFunction::kRelease},
+    {u"deleteRenderObject",
+     "deleteRenderObject, Invalid function parameters arguments, ",
+     StoreFunction::kDelete},
+};
+
+const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
+  for (const StoreFunctionEntry& entry : kStoreFunctions) {
+    if (SameText(functionName, entry.name))
+      return &entry;
+  }
+  return nullptr;
+}
+
+// The key of a well-formed store call (module, function name, and a list
+// whose first element is a string), or null.
+CefRefPtr<CefV8Value> KeyArgument(const CefV8ValueList& arguments) {
+  if (arguments.size() != 3 || !arguments[2]->IsArray())
+    return nullptr;
+  CefRefPtr<CefV8Value> key = arguments[2]->GetValue(0);
+  return key && key->IsString() ? key : nullptr;
+}
+
+// Execute has made sure that the calling context has a browser.
+int32 BrowserIdOf(CefRefPtr<CefV8Context> context) {
+  return context->GetBrowser()->GetIdentifier();
+}
+
+// The browser whose page makes the current call.
+int32 CallerBrowserId() {
+  return BrowserIdOf(CefV8Context::GetCurrentContext());
+}
+
+// Identifiers one after another without separator: 3 and 12 give "312".
+std::string IdsWithoutSeparator(const std::set<uint32>& ids) {
+  std::string text;
+  for (uint32 id : ids)
+    text += std::to_string(id);
+  return text;
+}
+
+}  // namespace
+
+bool MeetingV8Handler::ExecuteRenderObject(const CefString& name,
+                                           CefRefPtr<CefV8Value> object,
+                                           const CefV8ValueList& arguments,
+                                           CefRefPtr<CefV8Value>& retval,
+                                           CefString& exception) {
+  if (!IsStringAt(arguments, 1)) {
+    HANDLER_LOG(Error)
+        << "ExecuteRenderObject, Invalid function parameters arguments size:"
+        << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const CefString functionName = arguments[1]->GetStringValue();
+  const StoreFunctionEntry* entry = FindStoreFunction(functionName);
+  if (!entry) {
+    HANDLER_LOG(Error)
+        << "ExecuteRenderObject, Invalid function parameters arguments, "
+        << functionName.ToString()
+        << ", arguments size:" << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  CefRefPtr<CefV8Value> keyArgument = KeyArgument(arguments);
+  if (!keyArgument) {
+    HANDLER_LOG(Error) << entry->refusal << functionName.ToString()
+                       << ", arguments size:" << LogCount(arguments);
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+
+  const CefString key = keyArgument->GetStringValue();
+  switch (entry->function) {
+    case StoreFunction::kSet:
+      return SetRenderObject(name, object, key, arguments[2]->GetValue(1),
+                             retval, exception);
+    case StoreFunction::kGet:
+      return GetRenderObject(name, object, key, retval, exception);
+    case StoreFunction::kRelease:
+      return ReleaseRenderObject(name, object, key, retval, exception);
+    case StoreFunction::kDelete:
+      return DeleteRenderObject(name, object, key, retval, exception);
+  }
+  return true;
+}
+
+bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
+                                       CefRefPtr<CefV8Value> /*object*/,
+                                       CefString key,
+                                       CefRefPtr<CefV8Value> value,
+                                       CefRefPtr<CefV8Value>& retval,
+                                       CefString& /*exception*/) {
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  const int32 callerId = BrowserIdOf(context);
+
+  // A new value under a taken key replaces the old entry whoever owns or
+  // holds it; the old owner is named before the new record goes in.
+  auto [stored, isNew] = renderObjects.try_emplace(ToRenderObjectKey(key));
+  if (!isNew) {
+    HANDLER_LOG(Error) << "do.it RenderObject is exist, it is created by: "
+                       << stored->second->ownerBrowserId;
+  }
+  stored->second = std::make_unique<RenderObjectRecord>(
+      RenderObjectRecord{context, value, static_cast<uint32>(callerId), {}});
+
+  retval = CefV8Value::CreateBool(true);
+  HANDLER_LOG(Info) << "do.it RenderObject set object identifier:" << callerId
+                    << ", key:" << key.ToString();
+  return true;
+}
+
+bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
+                                       CefRefPtr<CefV8Value> /*object*/,
+                                       CefString key,
+                                       CefRefPtr<CefV8Value>& retval,
+                                       CefString& /*exception*/) {
+  const int32 callerId = CallerBrowserId();
+  const auto stored = renderObjects.find(ToRenderObjectKey(key));
+  if (stored == renderObjects.end()) {
+    retval = nullptr;
+    HANDLER_LOG(Error) << "do.it RenderObject GetRenderObject identifier:"
+                       << callerId << ", key:" << key.ToString()
+                       << " is not found";
+    return true;
+  }
+  stored->second->refBrowsers.insert(static_cast<uint32>(callerId));
+  retval = stored->second->value;
+  HANDLER_LOG(Info) << "do.it RenderObject GetRenderObject identifier:"
+                    << callerId << ", key:" << key.ToString();
+  return true;
+}
+
+bool MeetingV8Handler::ReleaseRenderObject(const CefString& /*name*/,
                                            CefRefPtr<CefV8Value> /*object*/,
-                                           const CefV8ValueList& /*arguments*/,
-                                           CefRefPtr<CefV8Value>& /*retval*/,
+                                           CefString key,
+                                           CefRefPtr<CefV8Value>& retval,
                                            CefString& /*exception*/) {
+  const int32 callerId = CallerBrowserId();
+  const auto stored = renderObjects.find(ToRenderObjectKey(key));
+  if (stored == renderObjects.end()) {
+    retval = nullptr;
+    HANDLER_LOG(Error) << "do.it RenderObject ReleaseRenderObject identifier:"
+                       << callerId << ", key:" << key.ToString()
+                       << " is not found";
+    return true;
+  }
+  stored->second->refBrowsers.erase(static_cast<uint32>(callerId));
+  retval = stored->second->value;
+  HANDLER_LOG(Info) << "do.it RenderObject ReleaseRenderObject identifier:"
+                    << callerId << ", key:" << key.ToString();
+  return true;
+}
+
+bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
+                                          CefRefPtr<CefV8Value> /*object*/,
+                                          CefString key,
+                                          CefRefPtr<CefV8Value>& retval,
+                                          CefString& /*exception*/) {
+  const int32 callerId = CallerBrowserId();
+  const auto stored = renderObjects.find(ToRenderObjectKey(key));
+  if (stored == renderObjects.end()) {
+    retval = CefV8Value::CreateBool(false);
+    HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject : "
+                       << key.ToString() << " is not found";
+    return true;
+  }
+  const RenderObjectRecord& record = *stored->second;
+  if (record.ownerBrowserId != static_cast<uint32>(callerId)) {
+    retval = CefV8Value::CreateBool(false);
+    HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject:"
+                       << key.ToString() << " owner:" << record.ownerBrowserId
+                       << ", call:" << callerId;
+    return true;
+  }
+  if (!record.refBrowsers.empty()) {
+    retval = CefV8Value::CreateBool(false);
+    HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject:"
+                       << key.ToString() << " is not can delete, ref browsers:"
+                       << IdsWithoutSeparator(record.refBrowsers);
+    return true;
+  }
+  retval = CefV8Value::CreateBool(true);
+  HANDLER_LOG(Info) << "do.it RenderObject DeleteRenderObject:"
+                    << key.ToString();
+  renderObjects.erase(stored);
   return true;
 }
 
 void MeetingV8Handler::ReleaseContextRenderObjects(
-    CefRefPtr<CefV8Context> /*context*/) {}
+    CefRefPtr<CefV8Context> context) {
+  for (auto next = renderObjects.begin(); next != renderObjects.end();) {
+    const auto entry = next++;
+    const RenderObjectRecord& record = *entry->second;
+    if (!record.context->IsSame(context))
+      continue;
+    if (!record.refBrowsers.empty()) {
+      HANDLER_LOG(Error) << "do.it RenderObject OnContextReleased key:"
+                         << entry->first << ", refBrowser is not empty:"
+                         << IdsWithoutSeparator(record.refBrowsers);
+    }
+    HANDLER_LOG(Info) << "do.it RenderObject OnContextReleased key:"
+                      << entry->first;
+    renderObjects.erase(entry);
+  }
+}
 
 }  // namespace KeloClientSubProcess

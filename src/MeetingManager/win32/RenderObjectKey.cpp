@@ -1,0 +1,81 @@
+#include "MeetingManager/win32/RenderObjectKey.h"
+
+#include <cstdint>
+
+namespace KeloClientSubProcess {
+
+namespace {
+
+constexpr char32_t kFirstSupplementary = 0x10000;
+
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Reads a table key back as UTF-16 code units, one at a time.
+class Utf16Units {
+ public:
+  explicit Utf16Units(const std::wstring& key) : key_(key) {}
+
+  // The next code unit, or -1 after the last one.
+  int32_t Next() {
+    if (pendingLow_) {
+      const int32_t low = pendingLow_;
+      pendingLow_ = 0;
+      return low;
+    }
+    if (index_ == key_.size())
+      return -1;
+    const char32_t element = static_cast<char32_t>(key_[index_++]);
+    if (element < kFirstSupplementary)
+      return static_cast<int32_t>(element);
+    const char32_t offset = element - kFirstSupplementary;
+    pendingLow_ = static_cast<int32_t>(0xDC00 + (offset & 0x3FF));
+    return static_cast<int32_t>(0xD800 + (offset >> 10));
+  }
+
+ private:
+  const std::wstring& key_;
+  size_t index_ = 0;
+  int32_t pendingLow_ = 0;
+};
+
+}  // namespace
+
+std::wstring ToRenderObjectKey(const CefString& pageKey) {
+  const char16_t* units = pageKey.c_str();
+  const size_t length = pageKey.length();
+  std::wstring key;
+  key.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    char32_t element = units[i];
+    if (sizeof(wchar_t) > 2 && IsHighSurrogate(element) && i + 1 < length &&
+        IsLowSurrogate(units[i + 1])) {
+      element = kFirstSupplementary + ((element - 0xD800) << 10) +
+                (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    key += static_cast<wchar_t>(element);
+  }
+  return key;
+}
+
+bool RenderObjectKeyOrder::operator()(const std::wstring& left,
+                                      const std::wstring& right) const {
+  Utf16Units leftUnits(left);
+  Utf16Units rightUnits(right);
+  for (;;) {
+    const int32_t leftUnit = leftUnits.Next();
+    const int32_t rightUnit = rightUnits.Next();
+    if (leftUnit != rightUnit)
+      return leftUnit < rightUnit;
+    if (leftUnit < 0)
+      return false;
+  }
+}
+
+}  // namespace KeloClientSubProcess
