@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "MeetingManager/win32/HandlerLog.h"
-#include "MeetingManager/win32/V8Text.h"
+#include "MeetingManager/win32/NativeCall.h"
 
 namespace KeloClientSubProcess {
 

@@ -141,6 +141,11 @@ class MeetingV8Handler : public CefV8Handler,
                            CefString key,
                            CefRefPtr<CefV8Value>& retval,
                            CefString& exception);
+  enum class HolderChange { kAdd, kRemove };
+  void AnswerStoredValue(const char* operation,
+                         const CefString& key,
+                         HolderChange change,
+                         CefRefPtr<CefV8Value>& retval);
   bool DeleteRenderObject(const CefString& name,
                           CefRefPtr<CefV8Value> object,
                           CefString key,

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "MeetingManager/win32/HandlerLog.h"
-#include "MeetingManager/win32/V8Text.h"
+#include "MeetingManager/win32/NativeCall.h"
 #include "include/cef_parser.h"
 
 namespace KeloClientSubProcess {
@@ -133,8 +133,7 @@ void CallRegistration(const EventRegistration& record,
 
 void MeetingV8Handler::FireEvent(std::string eventName,
                                  CefRefPtr<CefV8Value> param) {
-  const int32 nIdentifier =
-      CefV8Context::GetCurrentContext()->GetBrowser()->GetIdentifier();
+  const int32 nIdentifier = CallerBrowserId();
   // Bounds all conversions of this fire together.
   int limit = 10;
 

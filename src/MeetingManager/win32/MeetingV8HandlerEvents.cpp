@@ -1,7 +1,7 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
 #include "MeetingManager/win32/HandlerLog.h"
-#include "MeetingManager/win32/V8Text.h"
+#include "MeetingManager/win32/NativeCall.h"
 
 namespace KeloClientSubProcess {
 
@@ -10,39 +10,9 @@ namespace {
 // Registration ids of this renderer process; never reused.
 uint32 g_registerId = 0;
 
-// A page's parameter list when the native call has exactly three arguments
-// and the third is an array that starts with the event name; otherwise null.
-CefRefPtr<CefV8Value> EventParameterList(const CefV8ValueList& arguments) {
-  if (arguments.size() != 3 || !arguments[2]->IsArray())
-    return nullptr;
-  CefRefPtr<CefV8Value> list = arguments[2];
-  if (list->GetArrayLength() == 0)
-    return nullptr;
-  CefRefPtr<CefV8Value> eventName = list->GetValue(0);
-  return eventName && eventName->IsString() ? list : nullptr;
-}
-
-std::string EventNameOf(CefRefPtr<CefV8Value> list) {
-  return list->GetValue(0)->GetStringValue().ToString();
-}
-
 // The element after the event name, or null when the list has none.
 CefRefPtr<CefV8Value> ElementAfterName(CefRefPtr<CefV8Value> list) {
   return list->GetArrayLength() >= 2 ? list->GetValue(1) : nullptr;
-}
-
-bool RefuseEventCall(const char* operation,
-                     const std::string& funcName,
-                     const CefV8ValueList& arguments,
-                     CefRefPtr<CefV8Value>& retval) {
-  HANDLER_LOG(Error) << operation << ", Invalid function parameters arguments, "
-                     << funcName << ", arguments size:" << LogCount(arguments);
-  retval = CefV8Value::CreateBool(false);
-  return true;
-}
-
-int32 CurrentBrowserIdentifier() {
-  return CefV8Context::GetCurrentContext()->GetBrowser()->GetIdentifier();
 }
 
 }  // namespace
@@ -68,40 +38,47 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
                                     CefRefPtr<CefV8Value>& retval,
                                     CefString& /*exception*/) {
   if (!IsStringAt(arguments, 1)) {
-    HANDLER_LOG(Error)
-        << "ExecuteEvent, Invalid function parameters arguments size:"
-        << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseArguments("ExecuteEvent", arguments, retval);
     return true;
   }
-  const std::string funcName = arguments[1]->GetStringValue().ToString();
-  const CefRefPtr<CefV8Value> list = EventParameterList(arguments);
+  const CefString funcName = arguments[1]->GetStringValue();
+  const CefRefPtr<CefV8Value> eventName = LeadingString(arguments);
+  const CefRefPtr<CefV8Value> list = eventName ? arguments[2] : nullptr;
 
-  if (funcName == "registerEvent") {
+  if (SameText(funcName, u"registerEvent")) {
     const CefRefPtr<CefV8Value> callback =
         list && list->GetArrayLength() == 2 ? list->GetValue(1) : nullptr;
-    if (!callback || !callback->IsFunction())
-      return RefuseEventCall("registerEvent", funcName, arguments, retval);
-    return RegisterEvent(EventNameOf(list), callback, object, retval);
+    if (!callback || !callback->IsFunction()) {
+      RefuseFunctionArguments("registerEvent", funcName, arguments, retval);
+      return true;
+    }
+    return RegisterEvent(eventName->GetStringValue().ToString(), callback,
+                         object, retval);
   }
-  if (funcName == "unregisterEvent") {
-    if (!list)
-      return RefuseEventCall("unregisterEvent", funcName, arguments, retval);
+  if (SameText(funcName, u"unregisterEvent")) {
+    if (!list) {
+      RefuseFunctionArguments("unregisterEvent", funcName, arguments, retval);
+      return true;
+    }
     const CefRefPtr<CefV8Value> id = ElementAfterName(list);
-    UnregisterEvent(EventNameOf(list),
+    UnregisterEvent(eventName->GetStringValue().ToString(),
                     id && id->IsUInt() ? id->GetUIntValue() : 0);
     retval = CefV8Value::CreateBool(true);
     return true;
   }
-  if (funcName == "fireEvent") {
-    if (!list)
-      return RefuseEventCall("fireEvent", funcName, arguments, retval);
+  if (SameText(funcName, u"fireEvent")) {
+    if (!list) {
+      RefuseFunctionArguments("fireEvent", funcName, arguments, retval);
+      return true;
+    }
     const CefRefPtr<CefV8Value> param = ElementAfterName(list);
-    FireEvent(EventNameOf(list), param && param->IsString() ? param : nullptr);
+    FireEvent(eventName->GetStringValue().ToString(),
+              param && param->IsString() ? param : nullptr);
     retval = CefV8Value::CreateBool(true);
     return true;
   }
-  return RefuseEventCall("ExecuteEvent", funcName, arguments, retval);
+  RefuseFunctionArguments("ExecuteEvent", funcName, arguments, retval);
+  return true;
 }
 
 bool MeetingV8Handler::RegisterEvent(std::string eventName,
@@ -109,7 +86,7 @@ bool MeetingV8Handler::RegisterEvent(std::string eventName,
                                      CefRefPtr<CefV8Value> receiver,
                                      CefRefPtr<CefV8Value>& retval) {
   const CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
-  const int32 nIdentifier = context->GetBrowser()->GetIdentifier();
+  const int32 nIdentifier = CallerBrowserId();
   EventRegistrationList& records = eventRegistrations[eventName];
 
   for (const EventRegistration& record : records) {
@@ -135,7 +112,7 @@ bool MeetingV8Handler::RegisterEvent(std::string eventName,
 
 void MeetingV8Handler::UnregisterEvent(std::string eventName,
                                        uint32 registerId) {
-  const int32 nIdentifier = CurrentBrowserIdentifier();
+  const int32 nIdentifier = CallerBrowserId();
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
     HANDLER_LOG(Error) << "UnregisterEvent can not find eventName:"

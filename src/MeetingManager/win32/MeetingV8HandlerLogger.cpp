@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "MeetingManager/win32/HandlerLog.h"
-#include "MeetingManager/win32/V8Text.h"
+#include "MeetingManager/win32/NativeCall.h"
 
 namespace KeloClientSubProcess {
 
@@ -31,15 +31,9 @@ const PageLogLevel* FindPageLogLevel(const CefString& funcName) {
 }
 
 // The text of a parameter list that holds exactly one string, else null.
-// The element is read once: a page getter may answer differently each time,
-// and one that throws gives no value.
 CefRefPtr<CefV8Value> SingleTextOf(const CefV8ValueList& arguments) {
-  if (arguments.size() != 3 || !arguments[2]->IsArray() ||
-      arguments[2]->GetArrayLength() != 1) {
-    return nullptr;
-  }
-  CefRefPtr<CefV8Value> text = arguments[2]->GetValue(0);
-  return text && text->IsString() ? text : nullptr;
+  CefRefPtr<CefV8Value> text = LeadingString(arguments);
+  return text && arguments[2]->GetArrayLength() == 1 ? text : nullptr;
 }
 
 }  // namespace
@@ -52,10 +46,7 @@ bool MeetingV8Handler::ExecuteLog(const CefString& /*name*/,
                                   CefRefPtr<CefV8Value>& retval,
                                   CefString& /*exception*/) {
   if (!IsStringAt(arguments, 1)) {
-    HANDLER_LOG(Error)
-        << "ExecuteLog, Invalid function parameters arguments size:"
-        << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseArguments("ExecuteLog", arguments, retval);
     return true;
   }
   const CefString funcName = arguments[1]->GetStringValue();
@@ -67,10 +58,7 @@ bool MeetingV8Handler::ExecuteLog(const CefString& /*name*/,
 
   CefRefPtr<CefV8Value> text = SingleTextOf(arguments);
   if (!text) {
-    HANDLER_LOG(Error) << "ExecuteLog, Invalid function parameters arguments, "
-                       << funcName.ToString()
-                       << ", arguments size:" << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseFunctionArguments("ExecuteLog", funcName, arguments, retval);
     return true;
   }
   clientCommon::Log(kHandlerLogSource, __LINE__, pageLevel->level).Stream()

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "MeetingManager/win32/HandlerLog.h"
-#include "MeetingManager/win32/V8Text.h"
+#include "MeetingManager/win32/NativeCall.h"
 
 namespace KeloClientSubProcess {
 
@@ -12,26 +12,18 @@ namespace {
 
 enum class StoreFunction { kSet, kGet, kRelease, kDelete };
 
-// A page function of the store, with the text that starts its refusal.
+// A page function of the store; its refusals name it.
 struct StoreFunctionEntry {
   std::u16string_view name;
-  const char* refusal;
+  const char* operation;
   StoreFunction function;
 };
 
 constexpr StoreFunctionEntry kStoreFunctions[] = {
-    {u"setRenderObject",
-     "setRenderObject, Invalid function parameters arguments, ",
-     StoreFunction::kSet},
-    {u"getRenderObject",
-     "getRenderObject, Invalid function parameters arguments, ",
-     StoreFunction::kGet},
-    {u"releaseRenderObject",
-     "releaseRenderObject, Invalid function parameters arguments, ",
-     StoreFunction::kRelease},
-    {u"deleteRenderObject",
-     "deleteRenderObject, Invalid function parameters arguments, ",
-     StoreFunction::kDelete},
+    {u"setRenderObject", "setRenderObject", StoreFunction::kSet},
+    {u"getRenderObject", "getRenderObject", StoreFunction::kGet},
+    {u"releaseRenderObject", "releaseRenderObject", StoreFunction::kRelease},
+    {u"deleteRenderObject", "deleteRenderObject", StoreFunction::kDelete},
 };
 
 const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
@@ -40,25 +32,6 @@ const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
       return &entry;
   }
   return nullptr;
-}
-
-// The key of a well-formed store call (module, function name, and a list
-// whose first element is a string), or null.
-CefRefPtr<CefV8Value> KeyArgument(const CefV8ValueList& arguments) {
-  if (arguments.size() != 3 || !arguments[2]->IsArray())
-    return nullptr;
-  CefRefPtr<CefV8Value> key = arguments[2]->GetValue(0);
-  return key && key->IsString() ? key : nullptr;
-}
-
-// Execute has made sure that the calling context has a browser.
-int32 BrowserIdOf(CefRefPtr<CefV8Context> context) {
-  return context->GetBrowser()->GetIdentifier();
-}
-
-// The browser whose page makes the current call.
-int32 CallerBrowserId() {
-  return BrowserIdOf(CefV8Context::GetCurrentContext());
 }
 
 // Identifiers one after another without separator: 3 and 12 give "312".
@@ -77,27 +50,19 @@ bool MeetingV8Handler::ExecuteRenderObject(const CefString& name,
                                            CefRefPtr<CefV8Value>& retval,
                                            CefString& exception) {
   if (!IsStringAt(arguments, 1)) {
-    HANDLER_LOG(Error)
-        << "ExecuteRenderObject, Invalid function parameters arguments size:"
-        << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseArguments("ExecuteRenderObject", arguments, retval);
     return true;
   }
   const CefString functionName = arguments[1]->GetStringValue();
   const StoreFunctionEntry* entry = FindStoreFunction(functionName);
   if (!entry) {
-    HANDLER_LOG(Error)
-        << "ExecuteRenderObject, Invalid function parameters arguments, "
-        << functionName.ToString()
-        << ", arguments size:" << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseFunctionArguments("ExecuteRenderObject", functionName, arguments,
+                            retval);
     return true;
   }
-  CefRefPtr<CefV8Value> keyArgument = KeyArgument(arguments);
+  CefRefPtr<CefV8Value> keyArgument = LeadingString(arguments);
   if (!keyArgument) {
-    HANDLER_LOG(Error) << entry->refusal << functionName.ToString()
-                       << ", arguments size:" << LogCount(arguments);
-    retval = CefV8Value::CreateBool(false);
+    RefuseFunctionArguments(entry->operation, functionName, arguments, retval);
     return true;
   }
 
@@ -123,7 +88,7 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
   CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
-  const int32 callerId = BrowserIdOf(context);
+  const int32 callerId = CallerBrowserId();
 
   // A new value under a taken key replaces the old entry whoever owns or
   // holds it; the old owner is named before the new record goes in.
@@ -146,19 +111,7 @@ bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
                                        CefString key,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
-  const int32 callerId = CallerBrowserId();
-  const auto stored = renderObjects.find(ToRenderObjectKey(key));
-  if (stored == renderObjects.end()) {
-    retval = nullptr;
-    HANDLER_LOG(Error) << "do.it RenderObject GetRenderObject identifier:"
-                       << callerId << ", key:" << key.ToString()
-                       << " is not found";
-    return true;
-  }
-  stored->second->refBrowsers.insert(static_cast<uint32>(callerId));
-  retval = stored->second->value;
-  HANDLER_LOG(Info) << "do.it RenderObject GetRenderObject identifier:"
-                    << callerId << ", key:" << key.ToString();
+  AnswerStoredValue("GetRenderObject", key, HolderChange::kAdd, retval);
   return true;
 }
 
@@ -167,20 +120,34 @@ bool MeetingV8Handler::ReleaseRenderObject(const CefString& /*name*/,
                                            CefString key,
                                            CefRefPtr<CefV8Value>& retval,
                                            CefString& /*exception*/) {
+  AnswerStoredValue("ReleaseRenderObject", key, HolderChange::kRemove, retval);
+  return true;
+}
+
+// Get and release answer alike: the stored value, which stays stored, after
+// the caller is added to or taken out of its holders; nothing for an absent
+// key.
+void MeetingV8Handler::AnswerStoredValue(const char* operation,
+                                         const CefString& key,
+                                         HolderChange change,
+                                         CefRefPtr<CefV8Value>& retval) {
   const int32 callerId = CallerBrowserId();
   const auto stored = renderObjects.find(ToRenderObjectKey(key));
   if (stored == renderObjects.end()) {
     retval = nullptr;
-    HANDLER_LOG(Error) << "do.it RenderObject ReleaseRenderObject identifier:"
-                       << callerId << ", key:" << key.ToString()
-                       << " is not found";
-    return true;
+    HANDLER_LOG(Error) << "do.it RenderObject " << operation
+                       << " identifier:" << callerId
+                       << ", key:" << key.ToString() << " is not found";
+    return;
   }
-  stored->second->refBrowsers.erase(static_cast<uint32>(callerId));
+  std::set<uint32>& holders = stored->second->refBrowsers;
+  if (change == HolderChange::kAdd)
+    holders.insert(static_cast<uint32>(callerId));
+  else
+    holders.erase(static_cast<uint32>(callerId));
   retval = stored->second->value;
-  HANDLER_LOG(Info) << "do.it RenderObject ReleaseRenderObject identifier:"
-                    << callerId << ", key:" << key.ToString();
-  return true;
+  HANDLER_LOG(Info) << "do.it RenderObject " << operation
+                    << " identifier:" << callerId << ", key:" << key.ToString();
 }
 
 bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
