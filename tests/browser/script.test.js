@@ -1,0 +1,180 @@
+'use strict'
+// The extension script's browser-facing functions in Debian's Chromium: the
+// synchronous requests go over real TLS to a stand-in browser process, storage
+// is the page's real localStorage, and the deferred fire waits in the real
+// timer queue.
+const { describe, test, before, after, beforeEach, afterEach } = require('node:test')
+const assert = require('node:assert/strict')
+const path = require('node:path')
+const { chromium } = require('playwright-core')
+const { BrowserProcess, reservedHost } = require('./browserProcess')
+/* global keloClient, localStorage, loggedInfo */
+
+// Root needs --no-sandbox; the rest keeps the browser off the network and
+// quiet.
+const chromiumFlags = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'
+]
+
+describe('extension script in headless Chromium', { timeout: 60000 }, () => {
+  let browserProcess
+  let context
+  let page
+
+  before(async () => {
+    browserProcess = new BrowserProcess()
+    await browserProcess.start()
+    context = await chromium.launchPersistentContext(path.join(browserProcess.folder, 'profile'), {
+      executablePath: '/usr/bin/chromium',
+      args: [...chromiumFlags, ...browserProcess.chromiumArgs()]
+    })
+  })
+
+  after(async () => {
+    if (context) await context.close()
+    if (browserProcess) await browserProcess.close()
+  })
+
+  beforeEach(async () => {
+    browserProcess.requests = []
+    page = await context.newPage()
+    await page.goto(browserProcess.pageUrl)
+  })
+
+  afterEach(async () => {
+    await page.close()
+  })
+
+  const origin = `https://${reservedHost}`
+
+  test('postSyncCall posts the arguments after module and function as JSON', async (t) => {
+    const cases = [
+      {
+        name: 'a response text is the result',
+        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        answer: { status: 200, text: 'value' },
+        result: 'value',
+        request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
+      },
+      {
+        name: 'an empty response is no result',
+        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        answer: { status: 200, text: '' },
+        result: undefined,
+        request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
+      },
+      {
+        name: 'setSessionData sends a null value as the empty string',
+        call: "keloClient.Meeting.setSessionData('k', null)",
+        answer: { status: 200, text: '' },
+        result: undefined,
+        request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",""]' }
+      }
+    ]
+    for (const c of cases) {
+      await t.test(c.name, async () => {
+        browserProcess.requests = []
+        browserProcess.answer = () => c.answer
+        const seen = await page.evaluate(`keloClient.requestId = 4
+          ;({ result: ${c.call}, requestId: keloClient.requestId, logged: loggedInfo.slice() })`)
+        assert.deepEqual(seen, { result: c.result, requestId: 5, logged: [] })
+        assert.deepEqual(browserProcess.requests,
+          [{ method: 'POST', contentType: 'application/json', ...c.request }])
+      })
+    }
+  })
+
+  test('postSyncCall without arguments sends nothing', async () => {
+    const seen = await page.evaluate(() => [keloClient.postSyncCall(), keloClient.requestId])
+    assert.deepEqual(seen, [undefined, 0])
+    assert.deepEqual(browserProcess.requests, [])
+  })
+
+  test('a request the browser process drops ends in undefined after one Logger.info', async () => {
+    browserProcess.answer = () => null
+    const seen = await page.evaluate(() => ({
+      result: keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
+      logged: loggedInfo.slice()
+    }))
+    assert.equal(seen.result, undefined)
+    assert.deepEqual(seen.logged, [
+      `XMLHttpRequest err:Failed to execute 'send' on 'XMLHttpRequest': Failed to load '${origin}/Meeting.GetSessionData.1?'.`
+    ])
+    // Chromium resends a request whose connection closed unanswered, so the
+    // browser process may see it more than once.
+    assert.ok(browserProcess.requests.length >= 1)
+  })
+
+  test('command line requests answer by the status', async (t) => {
+    const cases = [
+      { status: 200, getCmdLine: '--join 42', clearCmdLine: true },
+      { status: 404, getCmdLine: undefined, clearCmdLine: false }
+    ]
+    for (const c of cases) {
+      await t.test(`status ${c.status}`, async () => {
+        browserProcess.requests = []
+        browserProcess.answer = () => ({ status: c.status, text: '--join 42' })
+        const seen = await page.evaluate(() => {
+          keloClient.requestId = 0
+          return {
+            getCmdLine: keloClient.Util.getCmdLine(),
+            clearCmdLine: keloClient.Meeting.clearCmdLine()
+          }
+        })
+        assert.deepEqual(seen, { getCmdLine: c.getCmdLine, clearCmdLine: c.clearCmdLine })
+        assert.deepEqual(browserProcess.requests.map((r) => r.url),
+          [`${origin}/Meeting.GetCmdLine.1?`, `${origin}/Meeting.ClearCmdLine.2?`])
+      })
+    }
+  })
+
+  test('Sessions.cefItem answers the stored text, else the text "undefined"', async () => {
+    const seen = await page.evaluate(() => {
+      localStorage.clear()
+      localStorage.setItem('empty', '')
+      localStorage.setItem('k', 'v')
+      return ['never', 'empty', 'k'].map(keloClient.Sessions.cefItem)
+    })
+    assert.deepEqual(seen, ['undefined', 'undefined', 'v'])
+  })
+
+  test('fireEvent answers at once and calls the native function in a later task', async (t) => {
+    const cases = [
+      {
+        name: 'a parameter goes as its JSON text',
+        list: "['a', { x: 1 }]",
+        answer: true,
+        later: [['KeloV8Execute', 'Tovrin4CEF.Event', 'fireEvent', ['a', '{"x":1}']]]
+      },
+      {
+        name: 'a missing parameter goes as undefined',
+        list: "['a']",
+        answer: true,
+        later: [['KeloV8Execute', 'Tovrin4CEF.Event', 'fireEvent', ['a', undefined]]]
+      },
+      {
+        name: 'a parameter JSON cannot write fires nothing',
+        list: "(function () { var o = {}; o.self = o; return ['loop', o] })()",
+        answer: false,
+        later: []
+      }
+    ]
+    for (const c of cases) {
+      await t.test(c.name, async () => {
+        // Zero-delay timers run in the order they were set: the script's
+        // runs before the one awaited here.
+        const seen = await page.evaluate(`(async () => {
+          nativeCalls.length = 0
+          const answer = keloClient.V8Execute.event('fireEvent', ${c.list})
+          const inCall = nativeCalls.length
+          await Promise.resolve()
+          const afterMicrotasks = nativeCalls.length
+          await new Promise((resolve) => setTimeout(resolve, 0))
+          return { answer, inCall, afterMicrotasks, later: nativeCalls.slice() }
+        })()`)
+        assert.deepEqual(seen, { answer: c.answer, inCall: 0, afterMicrotasks: 0, later: c.later })
+      })
+    }
+  })
+})
