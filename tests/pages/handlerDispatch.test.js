@@ -1,7 +1,7 @@
 'use strict'
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
-const { Renderer } = require('../../platform/CefIntegration/host')
+const { Renderer, testing } = require('../../platform/CefIntegration/host')
 
 const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
 
@@ -92,5 +92,24 @@ test('a call while no V8 context is current is refused with false', async (t) =>
 test('OnWebKitInitialized is recorded once per renderer process', () => {
   const renderer = new Renderer()
   assert.deepEqual(newRecords(renderer, 0), [['INFO', 'MeetingV8Handler::OnWebKitInitialized']])
+  renderer.close()
+})
+
+test('a call from a page whose context has no browser is refused with false', async (t) => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 4, url: 'https://meeting.example/b' })
+  testing.detachBrowser(page)
+  const refused = ['ERROR', 'CefBrowser is nullptr, name:KeloV8Execute, module:Tovrin4CEF.Logger']
+  const cases = [
+    { args: ['Tovrin4CEF.Logger', 'info', ['x']], records: [refused, ['ERROR', 'arguments[1]:info']] },
+    { args: ['Tovrin4CEF.Logger', 5, ['x']], records: [refused] }
+  ]
+  for (const c of cases) {
+    await t.test(JSON.stringify(c.args), () => {
+      const mark = renderer.records().length
+      assert.equal(page.callNative('KeloV8Execute', ...c.args), false)
+      assert.deepEqual(newRecords(renderer, mark), c.records)
+    })
+  }
   renderer.close()
 })

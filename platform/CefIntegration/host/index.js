@@ -189,7 +189,14 @@ class Renderer {
 const testing = {
   installProbe: (renderer) => addon.testing.installProbe(renderer._id),
   installBench: (renderer) => addon.testing.installBench(renderer._id),
-  exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name)
+  exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
+  detachBrowser: (page) => addon.testing.detachBrowser(page._id),
+  liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
+  // { release () }: true when the watch held the handler's last reference.
+  watchHandler: (renderer, nativeName) => {
+    const id = addon.testing.watchHandler(renderer._id, nativeName)
+    return { release: () => addon.testing.releaseWatchedHandler(id) }
+  }
 }
 
 module.exports = { Renderer, Page, testing, reservedHost }

@@ -272,6 +272,10 @@ void Renderer::Close() {
   standin::ProcessScope scope(process_);
   for (const std::unique_ptr<Page>& page : pages_)
     ReleasePage(*page, true);
+  // A closed renderer stays allocated (it may be closed from script it
+  // runs) but holds no page's context: nothing can reach one any more.
+  for (const std::unique_ptr<Page>& page : pages_)
+    page->context = nullptr;
   timers_.clear();
   exposed_.clear();
   clientCommon::LogManager::GetInstance().UnInit();

@@ -1,7 +1,13 @@
 #include "testing/testing_exports.h"
 
+#include <vector>
+
 #include "addon_state.h"
+#include "src/v8/extension.h"
+#include "src/v8/handler_call.h"
+#include "src/v8/isolate_binding.h"
 #include "src/v8/strings.h"
+#include "src/v8/value.h"
 #include "testing/probe_handler.h"
 
 namespace renderer_host {
@@ -68,6 +74,74 @@ void ExposeBareNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
     context->Global()->Set(context, info[1], function).FromMaybe(false);
 }
 
+void DetachBrowser(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = nullptr;
+  if (Page* page = LivePageArgument(info, 0, &renderer))
+    page->context->DropBrowser();
+}
+
+// Handlers a test holds a reference to, by watch id; null once released.
+std::vector<CefV8Handler*>& WatchedHandlers() {
+  static auto* watched = new std::vector<CefV8Handler*>;
+  return *watched;
+}
+
+// Watches nobody released go with the environment: they may hold values.
+void ReleaseWatchedHandlers() {
+  for (CefV8Handler*& handler : WatchedHandlers()) {
+    if (handler)
+      handler->Release();
+    handler = nullptr;
+  }
+}
+
+void WatchHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  CefRefPtr<CefV8Handler> handler = cefv8::HandlerServing(
+      renderer->process(), *v8::String::Utf8Value(isolate, info[1]));
+  if (!handler) {
+    ThrowError(isolate, "no extension of this renderer declares that name");
+    return;
+  }
+  if (WatchedHandlers().empty())
+    cefv8::AddUnbindTask(&ReleaseWatchedHandlers);
+  handler->AddRef();
+  WatchedHandlers().push_back(handler.get());
+  info.GetReturnValue().Set(static_cast<int>(WatchedHandlers().size() - 1));
+}
+
+void ReleaseWatchedHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  std::vector<CefV8Handler*>& watched = WatchedHandlers();
+  const int id = info[0]->IsInt32() ? info[0].As<v8::Int32>()->Value() : -1;
+  if (id < 0 || static_cast<size_t>(id) >= watched.size() || !watched[id]) {
+    ThrowError(info.GetIsolate(), "no such watch");
+    return;
+  }
+  CefV8Handler* handler = watched[id];
+  watched[id] = nullptr;
+  info.GetReturnValue().Set(handler->Release());
+}
+
+void LiveV8Wrappers(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> counts = v8::Object::New(isolate);
+  const int values =
+      cefv8::CefV8ValueImpl::LiveCount() - cefv8::IdleCallWrappers();
+  counts
+      ->Set(context, v8::String::NewFromUtf8Literal(isolate, "values"),
+            v8::Integer::New(isolate, values))
+      .Check();
+  counts
+      ->Set(context, v8::String::NewFromUtf8Literal(isolate, "contexts"),
+            v8::Integer::New(isolate, cefv8::CefV8ContextImpl::LiveCount()))
+      .Check();
+  info.GetReturnValue().Set(counts);
+}
+
 }  // namespace
 
 void InstallTestingExports(v8::Local<v8::Context> context,
@@ -75,6 +149,11 @@ void InstallTestingExports(v8::Local<v8::Context> context,
   ExportFunction(context, testing, "installProbe", &InstallProbe);
   ExportFunction(context, testing, "installBench", &InstallBench);
   ExportFunction(context, testing, "exposeBareNative", &ExposeBareNative);
+  ExportFunction(context, testing, "detachBrowser", &DetachBrowser);
+  ExportFunction(context, testing, "liveV8Wrappers", &LiveV8Wrappers);
+  ExportFunction(context, testing, "watchHandler", &WatchHandler);
+  ExportFunction(context, testing, "releaseWatchedHandler",
+                 &ReleaseWatchedHandler);
 }
 
 }  // namespace renderer_host

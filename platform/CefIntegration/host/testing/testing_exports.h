@@ -17,6 +17,16 @@ namespace renderer_host {
 //                              CefV8Handler::Execute and answers true
 //   exposeBareNative(page, n)  sets global n of the page to a bare V8
 //                              function that does what keloBenchCef does
+//   detachBrowser(page)        the page's context answers no browser from
+//                              then on (GetBrowser() is null), as CEF's does
+//                              for a frame whose browser it does not know
+//   liveV8Wrappers()           {values, contexts}: the CefV8Value and
+//                              CefV8Context objects in existence (wrappers
+//                              kept idle for the next native call aside)
+//   watchHandler(renderer, n)  takes a reference to the handler serving the
+//                              native function n; answers a watch id
+//   releaseWatchedHandler(id)  drops it; true when that was the handler's
+//                              last reference (it is deleted now)
 void InstallTestingExports(v8::Local<v8::Context> context,
                            v8::Local<v8::Object> testing);
 

@@ -2,6 +2,7 @@
 #define CEF_INCLUDE_INTERNAL_CEF_STRING_H_
 
 #include <string>
+#include <utility>
 
 #include "include/base/cef_basictypes.h"
 
@@ -18,6 +19,7 @@ class CefString {
   CefString(const std::wstring& src) { FromWString(src); }
   CefString(const char16* src) : str_(src ? src : u"") {}
   CefString(const std::u16string& src) : str_(src) {}
+  CefString(std::u16string&& src) : str_(std::move(src)) {}
 
   const char16* c_str() const { return str_.c_str(); }
   size_t length() const { return str_.length(); }

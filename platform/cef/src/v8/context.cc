@@ -14,6 +14,8 @@ constexpr int kContextSlot = 21;
 // Its address marks a context made by the backend; unset slots hold garbage.
 alignas(8) constexpr char kTag = 'K';
 
+int g_live_contexts = 0;
+
 void* TagAddress() {
   return const_cast<char*>(&kTag);
 }
@@ -35,10 +37,16 @@ CefV8ContextImpl::CefV8ContextImpl(v8::Isolate* isolate,
   context_.Reset(isolate, context);
   context->SetAlignedPointerInEmbedderData(kTagSlot, TagAddress());
   context->SetAlignedPointerInEmbedderData(kContextSlot, this);
+  ++g_live_contexts;
 }
 
 CefV8ContextImpl::~CefV8ContextImpl() {
   Untie();
+  --g_live_contexts;
+}
+
+int CefV8ContextImpl::LiveCount() {
+  return g_live_contexts;
 }
 
 CefV8ContextImpl* CefV8ContextImpl::From(v8::Local<v8::Context> context) {

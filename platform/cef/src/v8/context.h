@@ -16,7 +16,7 @@ struct ProcessExtensions;
 // that the context of a native call leads to its page, its simulated process
 // and that process's extensions. Invalidate() unties it: from then on it is
 // invalid, and script still running in the V8 context finds no CEF context.
-class CefV8ContextImpl : public CefV8Context {
+class CefV8ContextImpl final : public CefV8Context {
  public:
   CefV8ContextImpl(v8::Isolate* isolate,
                    v8::Local<v8::Context> context,
@@ -31,6 +31,12 @@ class CefV8ContextImpl : public CefV8Context {
   static CefV8ContextImpl* From(v8::Local<v8::Context> context);
   // From() of the isolate's current context; null outside any context.
   static CefV8ContextImpl* Current(v8::Isolate* isolate);
+  // The page whose script made a native call (V8 gives every callback a
+  // HandleScope and a current context), or null.
+  static CefV8ContextImpl* OfCall(
+      const v8::FunctionCallbackInfo<v8::Value>& info) {
+    return From(info.GetIsolate()->GetCurrentContext());
+  }
 
   v8::Local<v8::Context> Handle(v8::Isolate* isolate) const {
     return context_.Get<v8::Context>(isolate);
@@ -40,6 +46,12 @@ class CefV8ContextImpl : public CefV8Context {
   v8::MicrotaskQueue* microtasks() const { return microtasks_; }
   // The page is gone (not CefBaseRefCounted::Release).
   void Invalidate();
+  // From now on GetBrowser() answers null, as CEF does for a frame whose
+  // browser it does not know.
+  void DropBrowser() { browser_ = nullptr; }
+
+  // Contexts in existence, for tests of who holds what.
+  static int LiveCount();
 
   // CefV8Context
   bool IsValid() override;

@@ -117,7 +117,7 @@ class V8Extension : private ExtensionText, public v8::Extension {
   static void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto* function =
         static_cast<NativeFunction*>(info.Data().As<v8::External>()->Value());
-    CefV8ContextImpl* context = CefV8ContextImpl::Current(info.GetIsolate());
+    CefV8ContextImpl* context = CefV8ContextImpl::OfCall(info);
     if (!context)
       return;
     CefV8Handler* handler = context->extensions().HandlerFor(function->slot);
@@ -146,9 +146,14 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+void DropHandlers(ProcessExtensions& extensions) {
+  ReleaseHandlersAfterCalls(std::move(extensions.handlers));
+  extensions.handlers.clear();
+}
+
 void DropAllHandlers() {
   for (auto& process : TheRegistry().processes)
-    process.second->handlers.clear();
+    DropHandlers(*process.second);
 }
 
 ProcessExtensions& MutableExtensionsOf(int process) {
@@ -190,7 +195,7 @@ const ProcessExtensions* ExtensionsOf(int process) {
 }
 
 void ForgetProcessExtensions(int process) {
-  MutableExtensionsOf(process).handlers.clear();
+  DropHandlers(MutableExtensionsOf(process));
 }
 
 CefRefPtr<CefV8Handler> HandlerServing(int process, const std::string& name) {

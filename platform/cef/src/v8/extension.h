@@ -35,7 +35,8 @@ struct ProcessExtensions {
 // Never null; made on first use and kept (contexts point at it).
 const ProcessExtensions* ExtensionsOf(int process);
 
-// Drops the handlers that |process| registered.
+// Drops the handlers that |process| registered (when the native calls
+// running end: see ReleaseHandlersAfterCalls).
 void ForgetProcessExtensions(int process);
 
 // The handler that |process| registered for the extension declaring the

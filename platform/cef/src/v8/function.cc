@@ -54,8 +54,8 @@ void Collected(const v8::WeakCallbackInfo<FunctionData>& info) {
 void CallMadeFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* data =
       static_cast<FunctionData*>(info.Data().As<v8::External>()->Value());
-  CallHandler(info, *data->handler, data->name,
-              CefV8ContextImpl::Current(info.GetIsolate()));
+  // The function, and so its data, lives while it runs.
+  CallHandler(info, *data->handler, data->name, CefV8ContextImpl::OfCall(info));
 }
 
 }  // namespace

@@ -1,67 +1,104 @@
 #include "handler_call.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "standin/process.h"
+#include "isolate_binding.h"
 #include "strings.h"
 #include "value.h"
 
 namespace cefv8 {
 namespace {
 
-// Argument lists reused from call to call, one per nesting level of native
-// calls; each is emptied when its call ends.
-class ArgumentLists {
- public:
-  CefV8ValueList& Acquire() {
-    if (in_use_ == lists_.size())
-      lists_.push_back(std::make_unique<CefV8ValueList>());
-    return *lists_[in_use_++];
-  }
-  void Release() { --in_use_; }
-
- private:
-  std::vector<std::unique_ptr<CefV8ValueList>> lists_;
-  size_t in_use_ = 0;
+// The wrappers of one nesting level of native calls, reused from call to
+// call: a wrapper that the handler kept is left to its holder and replaced.
+struct CallFrame {
+  CefV8ValueList arguments;
+  CefRefPtr<CefV8ValueImpl> receiver;
 };
 
-ArgumentLists& Lists() {
-  static ArgumentLists* lists = new ArgumentLists;
-  return *lists;
+// Plain pointers only: static storage must hold no V8 handle.
+std::vector<std::unique_ptr<CallFrame>>* g_frames = nullptr;
+size_t g_calls_running = 0;
+std::vector<CefRefPtr<CefV8Handler>>* g_dropped_handlers = nullptr;
+
+CefV8ValueImpl* Impl(const CefRefPtr<CefV8Value>& value) {
+  return static_cast<CefV8ValueImpl*>(value.get());
 }
 
-// Borrows the call's arguments and receiver; keeps those that the handler
-// held on to when the call ends.
+// One native call being served: its place in the frames, its page kept and
+// run under its simulated process, and the handlers dropped meanwhile let go
+// when the outermost call ends.
+class RunningCall {
+ public:
+  explicit RunningCall(CefV8ContextImpl* context)
+      : context_(context), previous_process_(IsolateThreadProcess()) {
+    if (context)
+      IsolateThreadProcess() = context->process();
+    if (!g_frames)
+      g_frames = new std::vector<std::unique_ptr<CallFrame>>;
+    if (g_frames->size() == g_calls_running)
+      g_frames->push_back(std::make_unique<CallFrame>());
+    frame_ = (*g_frames)[g_calls_running++].get();
+  }
+  ~RunningCall() {
+    IsolateThreadProcess() = previous_process_;
+    if (--g_calls_running == 0 && g_dropped_handlers)
+      std::vector<CefRefPtr<CefV8Handler>>().swap(*g_dropped_handlers);
+  }
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+
+  CallFrame& frame() const { return *frame_; }
+
+ private:
+  CefRefPtr<CefV8ContextImpl> context_;
+  int previous_process_;
+  CallFrame* frame_;
+};
+
+// Lends the call's arguments and receiver to the handler; keeps those that
+// it held on to when the call ends.
 class BorrowedCall {
  public:
   BorrowedCall(const v8::FunctionCallbackInfo<v8::Value>& info,
-               CefV8ContextImpl* context)
-      : isolate_(info.GetIsolate()),
-        arguments_(Lists().Acquire()),
-        receiver_(CefV8ValueImpl::Borrow(info.This(), context)) {
+               CefV8ContextImpl* context,
+               CallFrame& frame)
+      : isolate_(info.GetIsolate()), frame_(frame) {
+    Lend(frame_.receiver, info.This(), context);
     const int count = info.Length();
-    arguments_.reserve(static_cast<size_t>(count));
+    frame_.arguments.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-      arguments_.push_back(CefV8ValueImpl::Borrow(info[i], context));
+      Lend(frame_.arguments[i], info[i], context);
   }
   ~BorrowedCall() {
-    for (CefRefPtr<CefV8Value>& argument : arguments_)
-      static_cast<CefV8ValueImpl*>(argument.get())->Settle(isolate_);
-    arguments_.clear();
-    Lists().Release();
-    receiver_->Settle(isolate_);
+    for (CefRefPtr<CefV8Value>& argument : frame_.arguments) {
+      if (!Impl(argument)->Settle(isolate_))
+        argument = nullptr;
+    }
+    if (!frame_.receiver->Settle(isolate_))
+      frame_.receiver = nullptr;
   }
   BorrowedCall(const BorrowedCall&) = delete;
   BorrowedCall& operator=(const BorrowedCall&) = delete;
 
-  const CefV8ValueList& arguments() const { return arguments_; }
-  CefRefPtr<CefV8Value> receiver() const { return receiver_.get(); }
+  const CefV8ValueList& arguments() const { return frame_.arguments; }
+  CefRefPtr<CefV8Value> receiver() const { return frame_.receiver.get(); }
 
  private:
+  template <typename Wrapper>
+  static void Lend(Wrapper& wrapper,
+                   v8::Local<v8::Value> value,
+                   CefV8ContextImpl* context) {
+    if (wrapper)
+      Impl(wrapper)->Lend(value, context);
+    else
+      wrapper = CefV8ValueImpl::Borrow(value, context);
+  }
+
   v8::Isolate* isolate_;
-  CefV8ValueList& arguments_;
-  CefRefPtr<CefV8ValueImpl> receiver_;
+  CallFrame& frame_;
 };
 
 }  // namespace
@@ -71,13 +108,8 @@ void CallHandler(const v8::FunctionCallbackInfo<v8::Value>& info,
                  const CefString& name,
                  CefV8ContextImpl* context) {
   v8::Isolate* isolate = info.GetIsolate();
-  // The call may release the page or drop the handler's last holder.
-  CefRefPtr<CefV8ContextImpl> keep_context(context);
-  CefRefPtr<CefV8Handler> keep_handler(&handler);
-  standin::ProcessScope process(context ? context->process()
-                                        : standin::CurrentProcess());
-  v8::HandleScope scope(isolate);
-  BorrowedCall call(info, context);
+  RunningCall running(context);
+  BorrowedCall call(info, context, running.frame());
   CefRefPtr<CefV8Value> retval;
   CefString exception;
   if (!handler.Execute(name, call.receiver(), call.arguments(), retval,
@@ -93,6 +125,28 @@ void CallHandler(const v8::FunctionCallbackInfo<v8::Value>& info,
   // them): a returned argument is not kept beyond the call for that.
   if (CefV8ValueImpl* result = CefV8ValueImpl::Usable(retval))
     info.GetReturnValue().Set(result->Get(isolate));
+}
+
+void ReleaseHandlersAfterCalls(std::vector<CefRefPtr<CefV8Handler>> handlers) {
+  if (g_calls_running == 0)
+    return;
+  if (!g_dropped_handlers)
+    g_dropped_handlers = new std::vector<CefRefPtr<CefV8Handler>>;
+  for (CefRefPtr<CefV8Handler>& handler : handlers)
+    g_dropped_handlers->push_back(std::move(handler));
+}
+
+int IdleCallWrappers() {
+  int idle = 0;
+  if (!g_frames)
+    return idle;
+  for (size_t level = g_calls_running; level < g_frames->size(); ++level) {
+    const CallFrame& frame = *(*g_frames)[level];
+    idle += frame.receiver ? 1 : 0;
+    for (const CefRefPtr<CefV8Value>& argument : frame.arguments)
+      idle += argument ? 1 : 0;
+  }
+  return idle;
 }
 
 }  // namespace cefv8

@@ -3,27 +3,29 @@
 #include <memory>
 #include <vector>
 
+#include "standin/process.h"
+
 namespace cefv8 {
+
+v8::Isolate* g_bound_isolate = nullptr;
+int* g_isolate_thread_process = nullptr;
+
 namespace {
 
 // Plain pointers only: static storage must hold no V8 handle.
-v8::Isolate* g_isolate = nullptr;
 PersistentHandle* g_first_handle = nullptr;
 std::vector<std::unique_ptr<v8::MicrotaskQueue>>* g_queues = nullptr;
 std::vector<void (*)()>* g_unbind_tasks = nullptr;
 
 }  // namespace
 
-v8::Isolate* BoundIsolate() {
-  return g_isolate;
-}
-
 void BindIsolate(v8::Isolate* isolate) {
-  g_isolate = isolate;
+  g_bound_isolate = isolate;
+  g_isolate_thread_process = &standin::g_current_process;
 }
 
 void UnbindIsolate() {
-  if (!g_isolate)
+  if (!g_bound_isolate)
     return;
   if (g_unbind_tasks) {
     for (void (*task)() : *g_unbind_tasks)
@@ -34,7 +36,7 @@ void UnbindIsolate() {
     g_first_handle->Reset();
   delete g_queues;
   g_queues = nullptr;
-  g_isolate = nullptr;
+  g_bound_isolate = nullptr;
 }
 
 void PersistentHandle::Reset(v8::Isolate* isolate, v8::Local<v8::Data> value) {
@@ -74,8 +76,8 @@ void PersistentHandle::Unlink() {
 v8::MicrotaskQueue* NewMicrotaskQueue() {
   if (!g_queues)
     g_queues = new std::vector<std::unique_ptr<v8::MicrotaskQueue>>;
-  g_queues->push_back(
-      v8::MicrotaskQueue::New(g_isolate, v8::MicrotasksPolicy::kExplicit));
+  g_queues->push_back(v8::MicrotaskQueue::New(g_bound_isolate,
+                                              v8::MicrotasksPolicy::kExplicit));
   return g_queues->back().get();
 }
 

@@ -7,16 +7,24 @@
 
 // The isolate the V8 backend works in (Node's, bound by the renderer host)
 // and every V8 handle the backend keeps. Node disposes its isolate before
-// static destructors run, so no handle may outlive the environment: Detach()
-// drops them all while the isolate still lives. Everything runs on the one
-// thread that runs the isolate.
+// static destructors run, so no handle may outlive the environment:
+// UnbindIsolate() drops them all while the isolate still lives. Everything
+// runs on the one thread that runs the isolate.
 
 namespace cefv8 {
 
-// Null before Attach and after Detach; the backend then answers as CEF does
-// outside a context (null values, false).
-v8::Isolate* BoundIsolate();
+// Plain pointers only: static storage must hold no V8 handle.
+extern v8::Isolate* g_bound_isolate;
+extern int* g_isolate_thread_process;
 
+// Null before BindIsolate and after UnbindIsolate; the backend then answers
+// as CEF does outside a context (null values, false). Inline: every value
+// asks.
+inline v8::Isolate* BoundIsolate() {
+  return g_bound_isolate;
+}
+
+// Binds |isolate|; call it on the thread that runs it.
 void BindIsolate(v8::Isolate* isolate);
 // Drops every PersistentHandle and every microtask queue, then unbinds.
 void UnbindIsolate();
@@ -25,7 +33,11 @@ void UnbindIsolate();
 class PersistentHandle {
  public:
   PersistentHandle() = default;
-  ~PersistentHandle() { Reset(); }
+  // Only a handle that holds a value is linked.
+  ~PersistentHandle() {
+    if (!IsEmpty())
+      Reset();
+  }
   PersistentHandle(const PersistentHandle&) = delete;
   PersistentHandle& operator=(const PersistentHandle&) = delete;
 
@@ -63,6 +75,13 @@ class PersistentHandle {
 // garbage collector may keep after the page is gone, and must be deleted
 // before the isolate: the binding owns them until UnbindIsolate().
 v8::MicrotaskQueue* NewMicrotaskQueue();
+
+// The simulated process current on the isolate's thread (standin's
+// thread-local, reached without a lookup per use: every native call
+// switches it). Only while an isolate is bound.
+inline int& IsolateThreadProcess() {
+  return *g_isolate_thread_process;
+}
 
 // Work to do at UnbindIsolate() before the handles go, such as dropping
 // the references that keep CEF objects (and so their handles) alive.

@@ -1,16 +1,19 @@
 #include "strings.h"
 
 #include <string>
+#include <utility>
 
 namespace cefv8 {
 
 CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::String> text) {
+  // Written once, into the string that the CefString takes over.
   std::u16string units(static_cast<size_t>(text->Length()), u'\0');
   if (!units.empty()) {
-    text->Write(isolate, reinterpret_cast<uint16_t*>(units.data()), 0, -1,
+    text->Write(isolate, reinterpret_cast<uint16_t*>(units.data()), 0,
+                static_cast<int>(units.size()),
                 v8::String::NO_NULL_TERMINATION);
   }
-  return CefString(units);
+  return CefString(std::move(units));
 }
 
 CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::Value> text) {

@@ -30,6 +30,8 @@ FreeBlock* g_free_blocks = nullptr;
 int g_free_count = 0;
 constexpr int kMaxFreeBlocks = 4096;
 
+int g_live_values = 0;
+
 }  // namespace
 
 void* CefV8ValueImpl::operator new(size_t size) {
@@ -77,21 +79,45 @@ CefV8ValueImpl* CefV8ValueImpl::Number(double value) {
   return result;
 }
 
-CefV8ValueImpl* CefV8ValueImpl::FromPrimitive(v8::Local<v8::Value> value) {
-  if (value->IsUndefined())
-    return Undefined();
-  if (value->IsNull())
-    return Null();
-  if (value->IsBoolean())
-    return Bool(value->IsTrue());
-  if (value->IsNumber())
-    return Number(value.As<v8::Number>()->Value());
-  return nullptr;
+CefV8ValueImpl::CefV8ValueImpl(Type type) : type_(type) {
+  ++g_live_values;
+}
+
+CefV8ValueImpl::~CefV8ValueImpl() {
+  --g_live_values;
+}
+
+int CefV8ValueImpl::LiveCount() {
+  return g_live_values;
+}
+
+void CefV8ValueImpl::Resolve() {
+  const v8::Local<v8::Value> value = borrowed_;
+  // The common kinds first: these tests are inline.
+  if (value->IsString()) {
+    type_ = Type::kString;
+    return;
+  }
+  if (value->IsUndefined()) {
+    type_ = Type::kUndefined;
+  } else if (value->IsNull()) {
+    type_ = Type::kNull;
+  } else if (value->IsBoolean()) {
+    type_ = Type::kBool;
+    bool_ = value->IsTrue();
+  } else if (value->IsNumber()) {
+    type_ = Type::kNumber;
+    number_ = value.As<v8::Number>()->Value();
+  } else {
+    type_ = HandleType(value);
+    if (HoldsObject())
+      context_ = call_context_;
+    return;
+  }
+  borrowed_.Clear();
 }
 
 CefV8ValueImpl::Type CefV8ValueImpl::HandleType(v8::Local<v8::Value> value) {
-  if (value->IsString())
-    return Type::kString;
   if (value->IsArray())
     return Type::kArray;
   if (value->IsFunction())
@@ -104,101 +130,56 @@ CefV8ValueImpl::Type CefV8ValueImpl::HandleType(v8::Local<v8::Value> value) {
 CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Wrap(v8::Isolate* isolate,
                                                v8::Local<v8::Value> value,
                                                CefV8ContextImpl* context) {
-  if (CefV8ValueImpl* primitive = FromPrimitive(value))
-    return primitive;
-  CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(HandleType(value));
-  result->persistent_.Reset(isolate, value);
-  if (result->HoldsObject())
-    result->context_ = context;
+  CefRefPtr<CefV8ValueImpl> result = Borrow(value, context);
+  result->Keep(isolate);
   return result;
 }
 
 CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Borrow(v8::Local<v8::Value> value,
                                                  CefV8ContextImpl* context) {
-  if (CefV8ValueImpl* primitive = FromPrimitive(value))
-    return primitive;
-  CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(HandleType(value));
+  CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(Type::kUnresolved);
   result->borrowed_ = value;
-  if (result->HoldsObject())
-    result->context_ = context;
+  result->call_context_ = context;
   return result;
 }
 
-void CefV8ValueImpl::Settle(v8::Isolate* isolate) {
-  if (borrowed_.IsEmpty())
-    return;
-  if (!HasOneRef())
+void CefV8ValueImpl::Keep(v8::Isolate* isolate) {
+  Resolved();
+  if (!borrowed_.IsEmpty())
     persistent_.Reset(isolate, borrowed_);
   borrowed_.Clear();
-}
-
-v8::Local<v8::Value> CefV8ValueImpl::Get(v8::Isolate* isolate) const {
-  switch (type_) {
-    case Type::kUndefined:
-      return v8::Undefined(isolate);
-    case Type::kNull:
-      return v8::Null(isolate);
-    case Type::kBool:
-      return v8::Boolean::New(isolate, bool_);
-    case Type::kNumber:
-      return v8::Number::New(isolate, number_);
-    default:
-      if (!borrowed_.IsEmpty())
-        return borrowed_;
-      return persistent_.Get<v8::Value>(isolate);
-  }
-}
-
-CefV8ValueImpl* CefV8ValueImpl::Usable(const CefRefPtr<CefV8Value>& value) {
-  if (!value || !value->IsValid())
-    return nullptr;
-  return static_cast<CefV8ValueImpl*>(value.get());
-}
-
-bool CefV8ValueImpl::IsValid() {
-  if (!BoundIsolate())
-    return false;
-  switch (type_) {
-    case Type::kUndefined:
-    case Type::kNull:
-    case Type::kBool:
-    case Type::kNumber:
-      return true;
-    default:
-      return (!borrowed_.IsEmpty() || !persistent_.IsEmpty()) &&
-             (!context_ || context_->IsValid());
-  }
+  call_context_ = nullptr;
 }
 
 bool CefV8ValueImpl::IsUndefined() {
-  return type_ == Type::kUndefined;
+  return Resolved() == Type::kUndefined;
 }
 bool CefV8ValueImpl::IsNull() {
-  return type_ == Type::kNull;
+  return Resolved() == Type::kNull;
 }
 bool CefV8ValueImpl::IsBool() {
-  return type_ == Type::kBool;
+  return Resolved() == Type::kBool;
 }
 bool CefV8ValueImpl::IsInt() {
-  return type_ == Type::kNumber && IsInt32(number_);
+  return Resolved() == Type::kNumber && IsInt32(number_);
 }
 bool CefV8ValueImpl::IsUInt() {
-  return type_ == Type::kNumber && IsUint32(number_);
+  return Resolved() == Type::kNumber && IsUint32(number_);
 }
 bool CefV8ValueImpl::IsDouble() {
-  return type_ == Type::kNumber;
+  return Resolved() == Type::kNumber;
 }
 bool CefV8ValueImpl::IsString() {
-  return type_ == Type::kString;
+  return Resolved() == Type::kString;
 }
 bool CefV8ValueImpl::IsObject() {
   return HoldsObject();
 }
 bool CefV8ValueImpl::IsArray() {
-  return type_ == Type::kArray;
+  return Resolved() == Type::kArray;
 }
 bool CefV8ValueImpl::IsFunction() {
-  return type_ == Type::kFunction;
+  return Resolved() == Type::kFunction;
 }
 
 bool CefV8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
@@ -213,7 +194,7 @@ bool CefV8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
 }
 
 bool CefV8ValueImpl::GetBoolValue() {
-  return type_ == Type::kBool && bool_;
+  return Resolved() == Type::kBool && bool_;
 }
 
 int32 CefV8ValueImpl::GetIntValue() {
@@ -233,13 +214,16 @@ uint32 CefV8ValueImpl::GetUIntValue() {
 }
 
 double CefV8ValueImpl::GetDoubleValue() {
-  return type_ == Type::kNumber ? number_ : 0;
+  return Resolved() == Type::kNumber ? number_ : 0;
 }
 
 CefString CefV8ValueImpl::GetStringValue() {
-  if (type_ != Type::kString || !IsValid())
+  if (Resolved() != Type::kString || !IsValid())
     return CefString();
   v8::Isolate* isolate = BoundIsolate();
+  // A borrowed string needs no handle of its own.
+  if (!borrowed_.IsEmpty())
+    return ToCefString(isolate, borrowed_.As<v8::String>());
   v8::HandleScope scope(isolate);
   return ToCefString(isolate, Get(isolate).As<v8::String>());
 }
@@ -424,7 +408,7 @@ bool CefV8ValueImpl::GetKeys(std::vector<CefString>& keys) {
 }
 
 int CefV8ValueImpl::GetArrayLength() {
-  if (type_ != Type::kArray || !IsValid())
+  if (Resolved() != Type::kArray || !IsValid())
     return 0;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
@@ -432,7 +416,7 @@ int CefV8ValueImpl::GetArrayLength() {
 }
 
 CefString CefV8ValueImpl::GetFunctionName() {
-  if (type_ != Type::kFunction || !IsValid())
+  if (Resolved() != Type::kFunction || !IsValid())
     return CefString();
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
@@ -449,7 +433,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     CefRefPtr<CefV8Context> context,
     CefRefPtr<CefV8Value> object,
     const CefV8ValueList& arguments) {
-  if (type_ != Type::kFunction || !IsValid())
+  if (Resolved() != Type::kFunction || !IsValid())
     return nullptr;
   auto* page = static_cast<CefV8ContextImpl*>(context.get());
   if (page && !page->IsValid())

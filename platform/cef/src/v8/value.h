@@ -15,18 +15,43 @@ namespace cefv8 {
 // are tied to the page context that was current when they were wrapped and
 // become invalid when it is released; any access of the wrong type answers
 // 0, false, empty text or null.
-class CefV8ValueImpl : public CefV8Value {
+class CefV8ValueImpl final : public CefV8Value {
  public:
   // Kept for the wrapper's life.
   static CefRefPtr<CefV8ValueImpl> Wrap(v8::Isolate* isolate,
                                         v8::Local<v8::Value> value,
                                         CefV8ContextImpl* context);
   // An argument or the receiver of a native call: refers to the caller's
-  // handle, which lives as long as the call. Settle() must follow before the
-  // call returns; it keeps the value when someone still holds it.
+  // handle, which lives as long as the call, and learns what the value is
+  // only when asked. Settle() must follow before the call returns.
   static CefRefPtr<CefV8ValueImpl> Borrow(v8::Local<v8::Value> value,
                                           CefV8ContextImpl* context);
-  void Settle(v8::Isolate* isolate);
+  // Borrow() again into a settled wrapper that nobody else holds.
+  void Lend(v8::Local<v8::Value> value, CefV8ContextImpl* context) {
+    borrowed_ = value;
+    call_context_ = context;
+  }
+  // Keeps the value when someone else still holds the wrapper and answers
+  // false; otherwise empties it for the next Lend() and answers true.
+  // Inline, as the rest of a native call's path: every argument passes here.
+  bool Settle(v8::Isolate* isolate) {
+    if (!HasOneRef()) {
+      Keep(isolate);
+      return false;
+    }
+    type_ = Type::kUnresolved;
+    rethrow_ = false;
+    borrowed_.Clear();
+    call_context_ = nullptr;
+    if (context_)
+      context_ = nullptr;
+    if (exception_)
+      exception_ = nullptr;
+    return true;
+  }
+
+  // Wrappers in existence, for tests of who holds what.
+  static int LiveCount();
 
   // Primitives, held inline (null when no isolate is bound).
   static CefV8ValueImpl* Undefined();
@@ -35,10 +60,38 @@ class CefV8ValueImpl : public CefV8Value {
   static CefV8ValueImpl* Number(double value);
 
   // The value in the current HandleScope.
-  v8::Local<v8::Value> Get(v8::Isolate* isolate) const;
+  v8::Local<v8::Value> Get(v8::Isolate* isolate) const {
+    switch (type_) {
+      case Type::kUndefined:
+        return v8::Undefined(isolate);
+      case Type::kNull:
+        return v8::Null(isolate);
+      case Type::kBool:
+        return v8::Boolean::New(isolate, bool_);
+      case Type::kNumber:
+        return v8::Number::New(isolate, number_);
+      default:
+        if (!borrowed_.IsEmpty())
+          return borrowed_;
+        return persistent_.Get<v8::Value>(isolate);
+    }
+  }
 
   // CefV8Value
-  bool IsValid() override;
+  bool IsValid() override {
+    if (!BoundIsolate())
+      return false;
+    switch (Resolved()) {
+      case Type::kUndefined:
+      case Type::kNull:
+      case Type::kBool:
+      case Type::kNumber:
+        return true;
+      default:
+        return (!borrowed_.IsEmpty() || !persistent_.IsEmpty()) &&
+               (!context_ || context_->IsValid());
+    }
+  }
   bool IsUndefined() override;
   bool IsNull() override;
   bool IsBool() override;
@@ -81,7 +134,10 @@ class CefV8ValueImpl : public CefV8Value {
 
   // A wrapper of a live value made by the backend (every CefV8Value is one),
   // or null.
-  static CefV8ValueImpl* Usable(const CefRefPtr<CefV8Value>& value);
+  static CefV8ValueImpl* Usable(const CefRefPtr<CefV8Value>& value) {
+    auto* usable = static_cast<CefV8ValueImpl*>(value.get());
+    return usable && usable->IsValid() ? usable : nullptr;
+  }
 
   // Values are many and short-lived (one per argument of every native
   // call): they come from a free list.
@@ -90,6 +146,7 @@ class CefV8ValueImpl : public CefV8Value {
 
  private:
   enum class Type : unsigned char {
+    kUnresolved,  // borrowed, not asked about yet
     kUndefined,
     kNull,
     kBool,
@@ -101,15 +158,24 @@ class CefV8ValueImpl : public CefV8Value {
     kOther,  // symbols and bigints
   };
 
-  explicit CefV8ValueImpl(Type type) : type_(type) {}
-  ~CefV8ValueImpl() override = default;
+  explicit CefV8ValueImpl(Type type);
+  ~CefV8ValueImpl() override;
 
-  // Null when |value| is no primitive held inline.
-  static CefV8ValueImpl* FromPrimitive(v8::Local<v8::Value> value);
+  // Learns what the borrowed value is: primitives move inline, objects tie
+  // themselves to the call's context.
+  Type Resolved() {
+    if (type_ == Type::kUnresolved)
+      Resolve();
+    return type_;
+  }
+  void Resolve();
+  // Holds the borrowed value for good (through a handle unless inline).
+  void Keep(v8::Isolate* isolate);
   static Type HandleType(v8::Local<v8::Value> value);
-  bool HoldsObject() const {
-    return type_ == Type::kObject || type_ == Type::kArray ||
-           type_ == Type::kFunction;
+  bool HoldsObject() {
+    const Type type = Resolved();
+    return type == Type::kObject || type == Type::kArray ||
+           type == Type::kFunction;
   }
   // The object in the current HandleScope and the context to work on it in,
   // or false when this is no live object.
@@ -123,6 +189,7 @@ class CefV8ValueImpl : public CefV8Value {
   bool rethrow_ = false;
   double number_ = 0;
   v8::Local<v8::Value> borrowed_;
+  CefV8ContextImpl* call_context_ = nullptr;  // while borrowed
   PersistentHandle persistent_;
   CefRefPtr<CefV8ContextImpl> context_;
   CefRefPtr<CefV8Exception> exception_;
