@@ -13,10 +13,6 @@
 // An unknown fault or an exit code that is not a number makes it return
 // ERROR_INVALID_PARAMETER (87), so that a mistyped switch never passes for
 // success. Other process types only return.
-//
-// The constructor's settings are the client's: the browser cache folder
-// (empty: in memory), the locale (empty: the system's) and whether CEF runs
-// its own message loop thread. No browser exists here, so nothing uses them.
 
 #include <windows.h>
 
@@ -46,16 +42,6 @@ std::optional<int> ParseExitCode(const std::wstring& text) {
 }
 
 }  // namespace
-
-CefClient::CefClient(const std::wstring& /*cachePath*/,
-                     const std::wstring& /*locale*/,
-                     bool /*multiThreadedMessageLoop*/) {}
-
-CefClient::~CefClient() = default;
-
-void CefClient::RegisterRenderDelegate(RenderDelegate* delegate) {
-  delegate_ = delegate;
-}
 
 int CefClient::InitializeSubProcess(HINSTANCE /*instance*/) {
   if (standin::FindSwitch(L"type") == L"renderer" && delegate_)
