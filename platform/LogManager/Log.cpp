@@ -1,6 +1,6 @@
 #include "worker/LogManager.h"
 
-#include "WideText.h"
+#include "standin/utf.h"
 
 namespace clientCommon {
 
@@ -10,7 +10,7 @@ LogStream& LogStream::operator<<(const std::string& text) {
 }
 
 LogStream& LogStream::operator<<(const std::wstring& text) {
-  text_ += WideToUtf8(text);
+  text_ += standin::utf::WideToUtf8(text);
   return *this;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "include/base/cef_basictypes.h"
+#include "standin/utf.h"
 
 // CEF's string class for the default build, CEF_STRING_TYPE_UTF16: the text
 // is held as UTF-16 code units. Narrow text is UTF-8 in both directions;
@@ -46,108 +47,20 @@ class CefString {
   std::u16string str_;
 };
 
-namespace cef_string_internal {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-inline void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-inline void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-  } else {
-    c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-  }
-}
-
-// Decodes the code point at |i| and advances |i| past it.
-inline char32_t NextUtf16(const std::u16string& s, size_t& i) {
-  char32_t c = s[i++];
-  if (c >= 0xD800 && c <= 0xDBFF && i < s.size() && s[i] >= 0xDC00 &&
-      s[i] <= 0xDFFF)
-    return 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
-  return (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : c;
-}
-
-inline char32_t NextUtf8(const std::string& s, size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80)
-    return lead;
-  int extra = lead >= 0xF0 && lead <= 0xF4   ? 3
-              : lead >= 0xE0 && lead <= 0xEF ? 2
-              : lead >= 0xC2 && lead <= 0xDF ? 1
-                                             : -1;
-  if (extra < 0)
-    return kReplacement;
-  char32_t c = lead & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
-      return kReplacement;
-    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  const bool overlong = (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000);
-  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    return kReplacement;
-  return c;
-}
-
-}  // namespace cef_string_internal
-
 inline std::string CefString::ToString() const {
-  std::string out;
-  out.reserve(str_.size());
-  for (size_t i = 0; i < str_.size();)
-    cef_string_internal::AppendUtf8(out, cef_string_internal::NextUtf16(str_, i));
-  return out;
+  return standin::utf::Utf16ToUtf8(str_);
 }
 
 inline void CefString::FromString(const std::string& utf8) {
-  str_.clear();
-  str_.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();)
-    cef_string_internal::AppendUtf16(str_, cef_string_internal::NextUtf8(utf8, i));
+  str_ = standin::utf::Utf8ToUtf16(utf8);
 }
 
 inline std::wstring CefString::ToWString() const {
-  if constexpr (sizeof(wchar_t) == 2) {
-    return std::wstring(str_.begin(), str_.end());
-  } else {
-    std::wstring out;
-    for (size_t i = 0; i < str_.size();)
-      out += static_cast<wchar_t>(cef_string_internal::NextUtf16(str_, i));
-    return out;
-  }
+  return standin::utf::Utf16ToWide(str_);
 }
 
 inline void CefString::FromWString(const std::wstring& wide) {
-  if constexpr (sizeof(wchar_t) == 2) {
-    str_.assign(wide.begin(), wide.end());
-  } else {
-    str_.clear();
-    for (wchar_t w : wide) {
-      const char32_t c = static_cast<char32_t>(w);
-      const bool valid = c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-      cef_string_internal::AppendUtf16(str_, valid ? c : cef_string_internal::kReplacement);
-    }
-  }
+  str_ = standin::utf::WideToUtf16(wide);
 }
 
 #endif  // CEF_INCLUDE_INTERNAL_CEF_STRING_H_

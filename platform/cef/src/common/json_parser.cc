@@ -248,7 +248,7 @@ class JsonParser {
         return false;
       code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
     }
-    cef_string_internal::AppendUtf8(text, code_point);
+    standin::utf::AppendUtf8(text, code_point);
     return true;
   }
 

@@ -44,7 +44,7 @@ constexpr size_t kIndent = 3;
 void AppendQuoted(const std::string& text, std::string& out) {
   out += '"';
   for (size_t i = 0; i < text.size();) {
-    const char32_t c = cef_string_internal::NextUtf8(text, i);
+    const char32_t c = standin::utf::NextUtf8(text, i);
     switch (c) {
       case '\b':
         out += "\\b";
@@ -83,7 +83,7 @@ void AppendQuoted(const std::string& text, std::string& out) {
                    static_cast<unsigned>(c));
           out += escaped;
         } else {
-          cef_string_internal::AppendUtf8(out, c);
+          standin::utf::AppendUtf8(out, c);
         }
     }
   }
