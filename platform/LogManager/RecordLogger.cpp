@@ -7,12 +7,14 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "LogFiles.h"
 #include "RecordText.h"
+#include "spdlog/details/os.h"
 #include "spdlog/logger.h"
 #include "spdlog/pattern_formatter.h"
 #include "spdlog/sinks/basic_file_sink.h"
@@ -54,12 +56,33 @@ class LevelWordFlag : public spdlog::custom_flag_formatter {
   }
 };
 
+// "%P" in place of spdlog's own, which asks the OS for the process id on
+// every record: the id is read once, when the log is opened.
+class ProcessIdFlag : public spdlog::custom_flag_formatter {
+ public:
+  explicit ProcessIdFlag(std::string text) : text_(std::move(text)) {}
+
+  void format(const spdlog::details::log_msg&,
+              const std::tm&,
+              spdlog::memory_buf_t& dest) override {
+    dest.append(text_.data(), text_.data() + text_.size());
+  }
+
+  std::unique_ptr<custom_flag_formatter> clone() const override {
+    return std::make_unique<ProcessIdFlag>(text_);
+  }
+
+ private:
+  std::string text_;
+};
+
 // The message that reaches spdlog already holds "file(line): text".
 std::unique_ptr<spdlog::formatter> RecordFormatter() {
   auto formatter = std::make_unique<spdlog::pattern_formatter>(
       spdlog::pattern_time_type::local, "\n");
-  formatter->add_flag<LevelWordFlag>('*').set_pattern(
-      "%Y-%m-%d %H:%M:%S.%e %P %t %* %v");
+  formatter->add_flag<LevelWordFlag>('*')
+      .add_flag<ProcessIdFlag>('P', std::to_string(spdlog::details::os::pid()))
+      .set_pattern("%Y-%m-%d %H:%M:%S.%e %P %t %* %v");
   return formatter;
 }
 
@@ -166,9 +189,14 @@ void RecordLogger::Write(const char* file,
   spdlog::level::level_enum spdlogLevel = ToSpdlogLevel(level);
   if (!logger_->should_log(spdlogLevel))
     return;
-  std::string message = RecordText(file ? file : "") + "(" +
-                        std::to_string(line) +
-                        "): " + RecordText(text, maxMessageBytes_);
+  // Built in one buffer: this runs for every record.
+  std::string message;
+  message.reserve(text.size() + 96);
+  AppendRecordText(file ? file : "", 0, message);
+  message += '(';
+  message += std::to_string(line);
+  message += "): ";
+  AppendRecordText(text, maxMessageBytes_, message);
   logger_->log(spdlogLevel, spdlog::string_view_t(message));
 }
 

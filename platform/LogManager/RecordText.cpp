@@ -1,5 +1,7 @@
 #include "RecordText.h"
 
+#include <algorithm>
+
 namespace clientCommon {
 namespace {
 
@@ -43,19 +45,28 @@ size_t WrittenSize(std::string_view piece) {
 
 }  // namespace
 
-std::string RecordText(std::string_view text, size_t maxBytes) {
-  std::string out;
-  out.reserve(text.size());
+void AppendRecordText(std::string_view text,
+                      size_t maxBytes,
+                      std::string& out) {
+  // Most texts need neither escapes nor a cut: one copy.
+  bool fits = maxBytes == 0 || text.size() <= maxBytes;
+  if (fits && std::none_of(text.begin(), text.end(), [](char byte) {
+        return IsControl(static_cast<unsigned char>(byte));
+      })) {
+    out.append(text);
+    return;
+  }
+  size_t written = 0;
   for (size_t start = 0; start < text.size();) {
     std::string_view piece = NextPiece(text, start);
-    if (maxBytes > 0 && out.size() + WrittenSize(piece) > maxBytes) {
+    if (maxBytes > 0 && written + WrittenSize(piece) > maxBytes) {
       out += kCutMark;
       break;
     }
     AppendPiece(piece, out);
+    written += WrittenSize(piece);
     start += piece.size();
   }
-  return out;
 }
 
 }  // namespace clientCommon

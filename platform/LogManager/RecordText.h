@@ -7,11 +7,11 @@
 
 namespace clientCommon {
 
-// |text| as it goes into a record: control characters (0x00-0x1F except
-// TAB, and 0x7F) become "\xhh", so the text stays on its record's line.
-// With |maxBytes| above 0 a longer result is cut after the last whole
-// character or escape that fits, and "[...]" is appended.
-std::string RecordText(std::string_view text, size_t maxBytes = 0);
+// Appends |text| to |out| as it goes into a record: control characters
+// (0x00-0x1F except TAB, and 0x7F) become "\xhh", so the text stays on its
+// record's line. With |maxBytes| above 0 a longer result is cut after the
+// last whole character or escape that fits, and "[...]" is appended.
+void AppendRecordText(std::string_view text, size_t maxBytes, std::string& out);
 
 }  // namespace clientCommon
 

@@ -1,0 +1,105 @@
+'use strict'
+// Reads the figures out of what each benchmark prints. Every parser returns
+// rows { what, baseline, measured, ratio }: the baseline and measured
+// figures as text with their unit, the ratio measured / baseline as a
+// number. A parser that finds no figures throws, naming the benchmark.
+
+const NUMBER = String.raw`(\d+(?:\.\d+)?)`
+
+function rowsOf (name, output, pattern, toRow) {
+  const rows = []
+  for (const line of output.split('\n')) {
+    const match = pattern.exec(line.trim())
+    if (match) rows.push(...[].concat(toRow(match)))
+  }
+  if (rows.length === 0) throw new Error(`no figures in the output of ${name}`)
+  return rows
+}
+
+const ns = (value) => `${value} ns`
+
+// native_call.js: "<arguments>  <bare> <cef> <ratio>", ns per call.
+function nativeCall (output) {
+  const pattern = new RegExp(`^(.*?)\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
+  return rowsOf('native_call.js', output, pattern, ([, shape, bare, cef]) => ({
+    what: `native call, ${shape}: CefV8Handler against bare V8 (per call)`,
+    baseline: ns(bare),
+    measured: ns(cef),
+    ratio: Number(cef) / Number(bare)
+  }))
+}
+
+// event_delivery.js: "<body> <bare> <page fire> <ratio>x <bare copies>
+// <message fire> <ratio>x", ns per called callback.
+function eventDelivery (output) {
+  const pattern = new RegExp(`^(\\w+)\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}x` +
+    `\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}x$`)
+  return rowsOf('event_delivery.js', output, pattern,
+    ([, body, bare, pageFire, , bareCopies, messageFire]) => [
+      {
+        what: `event delivery, ${body} callback: page fire against a bare loop (per callback)`,
+        baseline: ns(bare),
+        measured: ns(pageFire),
+        ratio: Number(pageFire) / Number(bare)
+      },
+      {
+        what: `event delivery, ${body} callback: 1 KB message fire against a bare loop of copies (per callback)`,
+        baseline: ns(bareCopies),
+        measured: ns(messageFire),
+        ratio: Number(messageFire) / Number(bareCopies)
+      }
+    ])
+}
+
+// context_release.js: "<N> <holding> [<ratio>x] <empty> [<ratio>x]", times
+// in us or ms; rows compare each size with the one before (10 times fewer).
+function contextRelease (output) {
+  const time = `${NUMBER} (us|ms)`
+  const pattern = new RegExp(`^(\\d+)\\s+${time}\\s+(?:${NUMBER}x\\s+)?${time}(?:\\s+${NUMBER}x)?$`)
+  const sizes = rowsOf('context_release.js', output, pattern, (m) => ({
+    size: Number(m[1]),
+    holding: { text: `${m[2]} ${m[3]}`, ms: toMilliseconds(m[2], m[3]) },
+    empty: { text: `${m[5]} ${m[6]}`, ms: toMilliseconds(m[5], m[6]) }
+  }))
+  const rows = []
+  for (let i = 1; i < sizes.length; i++) {
+    const [before, after] = [sizes[i - 1], sizes[i]]
+    for (const [key, held] of [['holding', 'holding 1%'], ['empty', 'holding nothing']]) {
+      rows.push({
+        what: `clean-up scaling, context ${held}: release at N=${after.size} against N=${before.size}`,
+        baseline: before[key].text,
+        measured: after[key].text,
+        ratio: after[key].ms / before[key].ms
+      })
+    }
+  }
+  return rows
+}
+
+function toMilliseconds (value, unit) {
+  return unit === 'us' ? Number(value) / 1000 : Number(value)
+}
+
+// log_record_bench: "ns per record: spdlog <ns>  LogManager <ns>  ratio <r>".
+function logRecord (output) {
+  const pattern = new RegExp(`ns per record: spdlog ${NUMBER}\\s+LogManager ${NUMBER}`)
+  return rowsOf('log_record_bench', output, pattern, ([, spdlog, logManager]) => ({
+    what: 'log record through LogManager (worker\'s settings) against spdlog directly (per record)',
+    baseline: ns(Number(spdlog).toFixed(0)),
+    measured: ns(Number(logManager).toFixed(0)),
+    ratio: Number(logManager) / Number(spdlog)
+  }))
+}
+
+// startup.js: "<minimal ms> <worker ms> <ratio>".
+function startup (output) {
+  const pattern = new RegExp(`^${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
+  return rowsOf('startup.js', output, pattern, ([, minimal, worker]) => ({
+    what: 'start-up under wine64: win64 worker (gpu-process) against a minimal program',
+    baseline: `${minimal} ms`,
+    measured: `${worker} ms`,
+    ratio: Number(worker) / Number(minimal)
+  }))
+}
+
+module.exports = { nativeCall, eventDelivery, contextRelease, logRecord, startup }

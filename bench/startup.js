@@ -1,0 +1,113 @@
+'use strict'
+// Start-up of the win64 worker under wine64, against the smallest program
+// of its kind (bench/minimal_program.cpp: a GUI-subsystem wWinMain that
+// returns 0, same static runtime). Each run is one start of the program
+// until it has ended, as the client's browser process would start a GPU
+// sub-process; the CEF integration stand-in's switch makes the worker end
+// with exit code 0 at once, after its whole start-up and shut-down.
+//
+// Both run with the same environment as scripts/wine64-run, in a prefix of
+// their own whose wineserver is kept running (a warm prefix: its start is
+// paid once, not per run), interleaved; figures are medians. The worker's
+// log folder in the prefix is emptied first, so that runs of this
+// benchmark do not slow the next by the files they leave.
+//
+//   node bench/startup.js [--bin FOLDER] [--runs N]
+// FOLDER holds KeloMeeting.worker.exe and minimal_program.exe (default
+// build/win64/bin); the prefix is $KELO_WINEPREFIX if set, else
+// wineprefix-bench beside FOLDER.
+
+const { spawnSync } = require('node:child_process')
+const fs = require('node:fs')
+const path = require('node:path')
+
+const LOADER = '/usr/lib/wine/wine64'
+const WINESERVER = '/usr/lib/wine/wineserver'
+const WARM_UP_RUNS = 3
+const RUN_TIMEOUT_MS = 60000
+
+function option (name, fallback) {
+  const index = process.argv.indexOf(name)
+  return index >= 0 ? process.argv[index + 1] : fallback
+}
+
+const repo = path.resolve(__dirname, '..')
+const bin = path.resolve(option('--bin', path.join(repo, 'build', 'win64', 'bin')))
+const runs = Number(option('--runs', '21'))
+const prefix = process.env.KELO_WINEPREFIX || path.join(path.dirname(bin), 'wineprefix-bench')
+
+const PROGRAMS = {
+  minimal: { file: path.join(bin, 'minimal_program.exe'), args: [] },
+  worker: {
+    file: path.join(bin, 'KeloMeeting.worker.exe'),
+    args: ['--type=gpu-process', '--kelo-standin-exit-code=0']
+  }
+}
+
+// What scripts/wine64-run sets, for this prefix.
+const wineEnv = { ...process.env, WINEPREFIX: prefix, WINEARCH: 'win64', WINEDEBUG: '-all' }
+wineEnv.WINEDLLOVERRIDES = 'mscoree,mshtml,winemenubuilder.exe=' +
+  (process.env.WINEDLLOVERRIDES ? ';' + process.env.WINEDLLOVERRIDES : '')
+delete wineEnv.DISPLAY
+delete wineEnv.WAYLAND_DISPLAY
+
+function median (values) {
+  const sorted = [...values].sort((a, b) => a - b)
+  return sorted[Math.floor(sorted.length / 2)]
+}
+
+function fail (message) {
+  console.error(`startup: ${message}`)
+  process.exit(1)
+}
+
+// The prefix is made by scripts/wine64-run on its first use.
+function makePrefix () {
+  const made = spawnSync(path.join(repo, 'scripts', 'wine64-run'), [PROGRAMS.minimal.file], {
+    env: { ...process.env, KELO_WINEPREFIX: prefix },
+    stdio: 'ignore'
+  })
+  if (made.status !== 0) fail(`could not run minimal_program.exe in ${prefix}`)
+}
+
+function emptyWorkerLogFolder () {
+  const users = path.join(prefix, 'drive_c', 'users')
+  for (const user of fs.existsSync(users) ? fs.readdirSync(users) : []) {
+    const folder = path.join(users, user, 'AppData', 'Local', 'Velmora', 'Velmora Meeting', 'Log')
+    fs.rmSync(folder, { recursive: true, force: true })
+  }
+}
+
+function millisecondsToRun (program) {
+  const start = process.hrtime.bigint()
+  const run = spawnSync(LOADER, [program.file, ...program.args], {
+    env: wineEnv,
+    stdio: 'ignore',
+    timeout: RUN_TIMEOUT_MS
+  })
+  const ms = Number(process.hrtime.bigint() - start) / 1e6
+  if (run.status !== 0) fail(`${path.basename(program.file)} ended with ${run.status ?? run.signal}`)
+  return ms
+}
+
+for (const program of Object.values(PROGRAMS)) {
+  if (!fs.existsSync(program.file)) fail(`${program.file} is missing`)
+}
+makePrefix()
+emptyWorkerLogFolder()
+// A persistent wineserver for the prefix until the end.
+spawnSync(WINESERVER, ['-p'], { env: wineEnv, stdio: 'ignore' })
+try {
+  const samples = { minimal: [], worker: [] }
+  for (let i = 0; i < WARM_UP_RUNS; i++) Object.values(PROGRAMS).forEach(millisecondsToRun)
+  for (let i = 0; i < runs; i++) {
+    for (const [name, program] of Object.entries(PROGRAMS)) samples[name].push(millisecondsToRun(program))
+  }
+  const minimal = median(samples.minimal)
+  const worker = median(samples.worker)
+  console.log(`ms from start to end under wine64 (median of ${runs} interleaved runs, warm prefix)`)
+  console.log('minimal program   worker   ratio')
+  console.log(`${minimal.toFixed(1).padStart(15)}   ${worker.toFixed(1).padStart(6)}   ${(worker / minimal).toFixed(2).padStart(5)}`)
+} finally {
+  spawnSync(WINESERVER, ['-k'], { env: wineEnv, stdio: 'ignore' })
+}
