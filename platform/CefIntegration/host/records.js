@@ -5,7 +5,9 @@ const fs = require('node:fs')
 const path = require('node:path')
 
 // 2026-12-16 23:01:02.123 4242 4243 INFO src\X(217): text
-const RECORD = /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ \d+ (DEBUG|INFO|WARNING|ERROR) (.*?)\((\d+)\): (.*)$/
+// (dotAll: a message may hold U+2028 or U+2029, which "." alone skips; the
+// log escapes every line break of its own.)
+const RECORD = /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ \d+ (DEBUG|INFO|WARNING|ERROR) (.*?)\((\d+)\): (.*)$/s
 
 // This process's files, oldest first: worker.<pid>.<n>.log (a higher n is
 // older), then worker.<pid>.log. Other renderers sharing the folder write
