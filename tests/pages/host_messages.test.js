@@ -39,6 +39,29 @@ test('a message parameter reaches pages of two browsers with its types', () => {
   renderer.close()
 })
 
+test('a message dictionary becomes a plain object of each receiving page', () => {
+  const renderer = new Renderer()
+  const pages = [1, 2].map((browserId) => {
+    const page = renderer.openPage({ browserId, url: `https://meeting.example/${browserId}` })
+    page.eval(`var got = []
+      keloClient.V8Execute.event('registerEvent', ['ev', function (value) { got.push(value) }])`)
+    return page
+  })
+  const param = { b: 1, 10: 'ten', 2: 'two', ['__proto__']: { inner: true }, list: [{ x: 1 }] }
+  renderer.sendProcessMessage(1, 'FireEventByJSPass', [{ eventname: 'ev', param }])
+  pages[0].eval('got[0].b = 5; got[0].list[0].x = 5')
+  for (const page of pages) {
+    assert.deepEqual(page.eval(`(function (v) {
+      var own = Object.getOwnPropertyDescriptor(v, '__proto__')
+      return [Object.getPrototypeOf(v) === Object.prototype, v instanceof Object,
+        Object.getPrototypeOf(v.list[0]) === Object.prototype, Array.isArray(v.list),
+        Object.keys(v).slice(0, 2), own.enumerable && own.writable && own.configurable,
+        own.value.inner, v.list[0].x]
+    })(got[0])`), [true, true, true, true, ['2', '10'], true, true, page === pages[0] ? 5 : 1])
+  }
+  renderer.close()
+})
+
 test('a page fire hands every page its own copy', () => {
   const renderer = new Renderer()
   const pages = [1, 2].map((browserId) => {

@@ -3,6 +3,7 @@
 // |target| unset.
 
 #include <string>
+#include <vector>
 
 #include "src/v8/context.h"
 #include "src/v8/strings.h"
@@ -16,68 +17,81 @@ namespace {
 using cefv8::CefV8ContextImpl;
 using cefv8::CefV8ValueImpl;
 
-v8::Local<v8::Value> ToV8(v8::Isolate* isolate, CefRefPtr<CefValue> value);
+// Makes V8 values of CefValues in the current context.
+class ValueMaker {
+ public:
+  explicit ValueMaker(v8::Isolate* isolate) : isolate_(isolate) {}
 
-v8::Local<v8::Value> BinaryToV8(v8::Isolate* isolate,
-                                CefRefPtr<CefBinaryValue> binary) {
-  const size_t size = binary ? binary->GetSize() : 0;
-  v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate, size);
-  if (size > 0)
-    binary->GetData(buffer->Data(), size, 0);
-  return buffer;
-}
-
-v8::Local<v8::Value> DictionaryToV8(v8::Isolate* isolate,
-                                    CefRefPtr<CefDictionaryValue> dictionary) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> object = v8::Object::New(isolate);
-  CefDictionaryValue::KeyList keys;
-  if (dictionary)
-    dictionary->GetKeys(keys);
-  for (const CefString& key : keys) {
-    object
-        ->CreateDataProperty(context, cefv8::ToV8String(isolate, key),
-                             ToV8(isolate, dictionary->GetValue(key)))
-        .FromMaybe(false);
+  // An invalid member (which a list may hold) becomes null.
+  v8::Local<v8::Value> Make(const CefRefPtr<CefValue>& value) {
+    switch (value ? value->GetType() : VTYPE_INVALID) {
+      case VTYPE_BOOL:
+        return v8::Boolean::New(isolate_, value->GetBool());
+      case VTYPE_INT:
+        return v8::Integer::New(isolate_, value->GetInt());
+      case VTYPE_DOUBLE:
+        return v8::Number::New(isolate_, value->GetDouble());
+      case VTYPE_STRING:
+        return cefv8::ToV8String(isolate_, value->GetString());
+      case VTYPE_BINARY:
+        return Binary(value->GetBinary());
+      case VTYPE_DICTIONARY:
+        return Dictionary(value->GetDictionary());
+      case VTYPE_LIST:
+        return List(value->GetList());
+      default:
+        return v8::Null(isolate_);
+    }
   }
-  return object;
-}
 
-v8::Local<v8::Value> ListToV8(v8::Isolate* isolate,
-                              CefRefPtr<CefListValue> list) {
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  const size_t size = list ? list->GetSize() : 0;
-  v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(size));
-  for (size_t i = 0; i < size; ++i) {
-    array
-        ->CreateDataProperty(context, static_cast<uint32_t>(i),
-                             ToV8(isolate, list->GetValue(i)))
-        .FromMaybe(false);
+ private:
+  v8::Local<v8::Value> Binary(const CefRefPtr<CefBinaryValue>& binary) {
+    const size_t size = binary ? binary->GetSize() : 0;
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate_, size);
+    if (size > 0)
+      binary->GetData(buffer->Data(), size, 0);
+    return buffer;
   }
-  return array;
-}
 
-// An invalid member (which a list may hold) becomes null.
-v8::Local<v8::Value> ToV8(v8::Isolate* isolate, CefRefPtr<CefValue> value) {
-  switch (value ? value->GetType() : VTYPE_INVALID) {
-    case VTYPE_BOOL:
-      return v8::Boolean::New(isolate, value->GetBool());
-    case VTYPE_INT:
-      return v8::Integer::New(isolate, value->GetInt());
-    case VTYPE_DOUBLE:
-      return v8::Number::New(isolate, value->GetDouble());
-    case VTYPE_STRING:
-      return cefv8::ToV8String(isolate, value->GetString());
-    case VTYPE_BINARY:
-      return BinaryToV8(isolate, value->GetBinary());
-    case VTYPE_DICTIONARY:
-      return DictionaryToV8(isolate, value->GetDictionary());
-    case VTYPE_LIST:
-      return ListToV8(isolate, value->GetList());
-    default:
-      return v8::Null(isolate);
+  // Made with all its properties at once (V8 then keeps them in a
+  // dictionary), which is several times quicker than adding them one by one
+  // through a new hidden class each.
+  v8::Local<v8::Value> Dictionary(
+      const CefRefPtr<CefDictionaryValue>& dictionary) {
+    CefDictionaryValue::KeyList keys;
+    if (dictionary) {
+      keys.reserve(dictionary->GetSize());
+      dictionary->GetKeys(keys);
+    }
+    std::vector<v8::Local<v8::Name>> names(keys.size());
+    std::vector<v8::Local<v8::Value>> values(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      names[i] = cefv8::ToV8Name(isolate_, keys[i]);
+      values[i] = Make(dictionary->GetValue(keys[i]));
+    }
+    return v8::Object::New(isolate_, ObjectPrototype(), names.data(),
+                           values.data(), keys.size());
   }
-}
+
+  // The current context's Object.prototype, which plain objects have.
+  v8::Local<v8::Value> ObjectPrototype() {
+    if (prototype_.IsEmpty())
+      prototype_ = v8::Object::New(isolate_)->GetPrototype();
+    return prototype_;
+  }
+
+  // Made from its members at once, as an array literal is.
+  v8::Local<v8::Value> List(const CefRefPtr<CefListValue>& list) {
+    const size_t size = list ? list->GetSize() : 0;
+    std::vector<v8::Local<v8::Value>> members(size);
+    for (size_t i = 0; i < size; ++i)
+      members[i] = Make(list->GetValue(i));
+    return v8::Array::New(isolate_, members.data(), size);
+  }
+
+  v8::Isolate* isolate_;
+  v8::Local<v8::Value> prototype_;
+};
 
 }  // namespace
 
@@ -89,6 +103,11 @@ bool CefJSConversion::CefV8ValueToV8Value(CefRefPtr<CefV8Value> source,
   CefV8ValueImpl* value = CefV8ValueImpl::Usable(source);
   if (!page || !value)
     return false;
+  // A primitive is usable in any context as it is: its copy is itself.
+  if (value->IsSharablePrimitive()) {
+    target = value;
+    return true;
+  }
   v8::HandleScope scope(isolate);
   v8::Local<v8::Value> copy = renderer_host::CopyValue(
       isolate, value->Get(isolate), page->Handle(isolate), limit);
@@ -105,7 +124,8 @@ bool CefJSConversion::CefValueToV8Value(CefRefPtr<CefValue> source,
     return false;
   }
   v8::HandleScope scope(isolate);
-  target = CefV8ValueImpl::Wrap(isolate, ToV8(isolate, source), page);
+  target =
+      CefV8ValueImpl::Wrap(isolate, ValueMaker(isolate).Make(source), page);
   return true;
 }
 

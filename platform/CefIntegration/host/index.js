@@ -10,8 +10,11 @@ const { describeMessageArgument, ForcedDouble } = require('./message_arguments')
 const { readRecords } = require('./records')
 
 const repository = path.join(__dirname, '..', '..', '..')
-const addon = require(process.env.KELO_RENDERER_HOST_ADDON ||
-  path.join(repository, 'build', 'host', 'bin', 'kelo_renderer_host.node'))
+// A relative KELO_RENDERER_HOST_ADDON is taken from the working directory,
+// not looked up as a module name.
+const addon = require(process.env.KELO_RENDERER_HOST_ADDON
+  ? path.resolve(process.env.KELO_RENDERER_HOST_ADDON)
+  : path.join(repository, 'build', 'host', 'bin', 'kelo_renderer_host.node'))
 
 // The single-label host name that the browser process intercepts, as the
 // extension script names it.

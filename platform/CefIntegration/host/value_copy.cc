@@ -1,6 +1,7 @@
 #include "value_copy.h"
 
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace renderer_host {
@@ -118,7 +119,10 @@ v8::Local<v8::Value> CopyValue(v8::Isolate* isolate,
                                v8::Local<v8::Context> target,
                                int& limit) {
   v8::EscapableHandleScope scope(isolate);
-  v8::Context::Scope target_scope(target);
+  // Objects are made in the current context; enter |target| unless it is.
+  std::optional<v8::Context::Scope> target_scope;
+  if (!isolate->InContext() || isolate->GetCurrentContext() != target)
+    target_scope.emplace(target);
   Copier copier(isolate, target);
   return scope.Escape(copier.Copy(value, limit));
 }

@@ -83,10 +83,6 @@ void CefV8ContextImpl::Untie() {
   context->SetAlignedPointerInEmbedderData(kContextSlot, nullptr);
 }
 
-bool CefV8ContextImpl::IsValid() {
-  return valid_ && BoundIsolate() && !context_.IsEmpty();
-}
-
 CefRefPtr<CefBrowser> CefV8ContextImpl::GetBrowser() {
   return IsValid() ? browser_ : nullptr;
 }
@@ -119,11 +115,11 @@ bool CefV8ContextImpl::Exit() {
   if (!isolate || context_.IsEmpty() || enter_count_ == 0)
     return false;
   v8::HandleScope scope(isolate);
-  v8::Local<v8::Context> context = Handle(isolate);
   // V8 aborts the process when the context left is not the last entered.
-  if (isolate->GetEnteredOrMicrotaskContext() != context)
+  v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
+  if (!context_.Holds(entered))
     return false;
-  context->Exit();
+  entered->Exit();
   --enter_count_;
   return true;
 }

@@ -54,7 +54,10 @@ class CefV8ContextImpl final : public CefV8Context {
   static int LiveCount();
 
   // CefV8Context
-  bool IsValid() override;
+  // Inline: every call into a page asks.
+  bool IsValid() override {
+    return valid_ && BoundIsolate() && !context_.IsEmpty();
+  }
   CefRefPtr<CefBrowser> GetBrowser() override;
   CefRefPtr<CefFrame> GetFrame() override;
   CefRefPtr<CefV8Value> GetGlobal() override;

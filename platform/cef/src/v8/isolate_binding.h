@@ -44,6 +44,11 @@ class PersistentHandle {
   void Reset(v8::Isolate* isolate, v8::Local<v8::Data> value);
   void Reset();
   bool IsEmpty() const { return handle_.IsEmpty(); }
+  // Whether |value| is the held value, without a handle of its own.
+  template <typename T>
+  bool Holds(v8::Local<T> value) const {
+    return handle_ == value;
+  }
   template <typename T>
   v8::Local<T> Get(v8::Isolate* isolate) const {
     v8::Local<v8::Data> data = handle_.Get(isolate);

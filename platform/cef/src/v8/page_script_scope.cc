@@ -23,27 +23,31 @@ void Touch(v8::MicrotaskQueue* queue) {
 }  // namespace
 
 PageScriptScope::PageScriptScope(CefV8ContextImpl& context)
-    : process_(context.process()),
+    : previous_process_(IsolateThreadProcess()),
       context_(context.Handle(BoundIsolate())),
       context_scope_(context_),
       microtasks_(context.microtasks()),
       try_catch_(BoundIsolate()) {
+  IsolateThreadProcess() = context.process();
   ++g_depth;
   Touch(microtasks_);
 }
 
 PageScriptScope::~PageScriptScope() {
-  if (g_depth > 1) {
-    --g_depth;
-    return;
-  }
-  // Still counted as page script while the microtasks run, so that script
-  // they start does not perform a checkpoint of its own.
+  if (g_depth == 1)
+    PerformCheckpoints();
+  --g_depth;
+  IsolateThreadProcess() = previous_process_;
+}
+
+// Still counted as page script (and under this page's process) while the
+// microtasks run, so that script they start does not perform a checkpoint of
+// its own.
+void PageScriptScope::PerformCheckpoints() {
   v8::Isolate* isolate = context_->GetIsolate();
   for (size_t i = 0; i < g_touched_queues->size(); ++i)
     (*g_touched_queues)[i]->PerformCheckpoint(isolate);
   g_touched_queues->clear();
-  --g_depth;
 }
 
 bool PageScriptScope::InPageScript() {

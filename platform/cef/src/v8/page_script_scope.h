@@ -4,7 +4,6 @@
 #include <v8.h>
 
 #include "context.h"
-#include "standin/process.h"
 
 namespace cefv8 {
 
@@ -27,7 +26,9 @@ class PageScriptScope {
   static bool InPageScript();
 
  private:
-  standin::ProcessScope process_;
+  void PerformCheckpoints();
+
+  int previous_process_;
   v8::Local<v8::Context> context_;
   v8::Context::Scope context_scope_;
   v8::MicrotaskQueue* microtasks_;

@@ -22,11 +22,25 @@ CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::Value> text) {
   return ToCefString(isolate, text.As<v8::String>());
 }
 
-v8::Local<v8::String> ToV8String(v8::Isolate* isolate, const CefString& text) {
+namespace {
+
+v8::Local<v8::String> NewString(v8::Isolate* isolate,
+                                const CefString& text,
+                                v8::NewStringType type) {
   return v8::String::NewFromTwoByte(
-             isolate, reinterpret_cast<const uint16_t*>(text.c_str()),
-             v8::NewStringType::kNormal, static_cast<int>(text.length()))
+             isolate, reinterpret_cast<const uint16_t*>(text.c_str()), type,
+             static_cast<int>(text.length()))
       .FromMaybe(v8::String::Empty(isolate));
+}
+
+}  // namespace
+
+v8::Local<v8::String> ToV8String(v8::Isolate* isolate, const CefString& text) {
+  return NewString(isolate, text, v8::NewStringType::kNormal);
+}
+
+v8::Local<v8::String> ToV8Name(v8::Isolate* isolate, const CefString& text) {
+  return NewString(isolate, text, v8::NewStringType::kInternalized);
 }
 
 }  // namespace cefv8

@@ -12,6 +12,9 @@ CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::String> text);
 // Empty text for a value that is not a string.
 CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::Value> text);
 v8::Local<v8::String> ToV8String(v8::Isolate* isolate, const CefString& text);
+// The same as an internalized string, as property names are: V8 would
+// internalize a plain one when it names a property.
+v8::Local<v8::String> ToV8Name(v8::Isolate* isolate, const CefString& text);
 
 }  // namespace cefv8
 

@@ -443,13 +443,21 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     return nullptr;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
-  std::vector<v8::Local<v8::Value>> argv;
-  argv.reserve(arguments.size());
-  for (const CefRefPtr<CefV8Value>& argument : arguments) {
-    CefV8ValueImpl* usable = Usable(argument);
+  // Calls pass few arguments: those fit on the stack.
+  constexpr size_t kFewArguments = 8;
+  v8::Local<v8::Value> few[kFewArguments];
+  std::vector<v8::Local<v8::Value>> many;
+  v8::Local<v8::Value>* argv = few;
+  const int argc = static_cast<int>(arguments.size());
+  if (arguments.size() > kFewArguments) {
+    many.resize(arguments.size());
+    argv = many.data();
+  }
+  for (int i = 0; i < argc; ++i) {
+    CefV8ValueImpl* usable = Usable(arguments[i]);
     if (!usable)
       return nullptr;
-    argv.push_back(usable->Get(isolate));
+    argv[i] = usable->Get(isolate);
   }
   if (!page)
     page = CefV8ContextImpl::Current(isolate);
@@ -463,7 +471,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     v8::Local<v8::Value> result;
     if (!Get(isolate)
              .As<v8::Function>()
-             ->Call(current, recv, static_cast<int>(argv.size()), argv.data())
+             ->Call(current, recv, argc, argv)
              .ToLocal(&result)) {
       Caught(current, try_catch);
       return nullptr;
@@ -477,8 +485,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
   v8::Local<v8::Value> result;
   if (!Get(isolate)
            .As<v8::Function>()
-           ->Call(script.context(), recv, static_cast<int>(argv.size()),
-                  argv.data())
+           ->Call(script.context(), recv, argc, argv)
            .ToLocal(&result)) {
     Caught(script.context(), script.try_catch());
     return nullptr;

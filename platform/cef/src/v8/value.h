@@ -50,6 +50,15 @@ class CefV8ValueImpl final : public CefV8Value {
     return true;
   }
 
+  // True for a value that is the same in every context of the isolate and
+  // that a copy may therefore share: undefined, null, a boolean, a number or
+  // a string whose wrapper does not rethrow. The rethrow flag is the only
+  // state of such a wrapper, and no operation on a primitive reads it.
+  bool IsSharablePrimitive() {
+    const Type type = Resolved();
+    return type != Type::kOther && !HoldsObject() && !rethrow_;
+  }
+
   // Wrappers in existence, for tests of who holds what.
   static int LiveCount();
 
