@@ -19,9 +19,10 @@ namespace cefIntegration {
 // Render-process callbacks. Called on the renderer thread that runs V8.
 class RenderDelegate : public virtual CefBaseRefCounted {
  public:
-  virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> /*browser*/,
-                                        CefProcessId /*source_process*/,
-                                        CefRefPtr<CefProcessMessage> /*message*/) {
+  virtual bool OnProcessMessageReceived(
+      CefRefPtr<CefBrowser> /*browser*/,
+      CefProcessId /*source_process*/,
+      CefRefPtr<CefProcessMessage> /*message*/) {
     return false;
   }
   virtual void OnContextCreated(CefRefPtr<CefBrowser> /*browser*/,

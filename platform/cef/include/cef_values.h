@@ -56,7 +56,9 @@ class CefBinaryValue : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefBinaryValue> Copy() = 0;
   virtual size_t GetSize() = 0;
   // Copies up to |buffer_size| bytes from |data_offset| on; returns the count.
-  virtual size_t GetData(void* buffer, size_t buffer_size, size_t data_offset) = 0;
+  virtual size_t GetData(void* buffer,
+                         size_t buffer_size,
+                         size_t data_offset) = 0;
 };
 
 class CefDictionaryValue : public virtual CefBaseRefCounted {
@@ -91,7 +93,8 @@ class CefDictionaryValue : public virtual CefBaseRefCounted {
   virtual bool SetInt(const CefString& key, int value) = 0;
   virtual bool SetDouble(const CefString& key, double value) = 0;
   virtual bool SetString(const CefString& key, const CefString& value) = 0;
-  virtual bool SetBinary(const CefString& key, CefRefPtr<CefBinaryValue> value) = 0;
+  virtual bool SetBinary(const CefString& key,
+                         CefRefPtr<CefBinaryValue> value) = 0;
   virtual bool SetDictionary(const CefString& key,
                              CefRefPtr<CefDictionaryValue> value) = 0;
   virtual bool SetList(const CefString& key, CefRefPtr<CefListValue> value) = 0;
@@ -127,7 +130,8 @@ class CefListValue : public virtual CefBaseRefCounted {
   virtual bool SetDouble(size_t index, double value) = 0;
   virtual bool SetString(size_t index, const CefString& value) = 0;
   virtual bool SetBinary(size_t index, CefRefPtr<CefBinaryValue> value) = 0;
-  virtual bool SetDictionary(size_t index, CefRefPtr<CefDictionaryValue> value) = 0;
+  virtual bool SetDictionary(size_t index,
+                             CefRefPtr<CefDictionaryValue> value) = 0;
   virtual bool SetList(size_t index, CefRefPtr<CefListValue> value) = 0;
 };
 

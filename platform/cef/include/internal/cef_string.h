@@ -14,9 +14,13 @@
 class CefString {
  public:
   CefString() = default;
-  CefString(const char* src) { FromString(src ? std::string(src) : std::string()); }
+  CefString(const char* src) {
+    FromString(src ? std::string(src) : std::string());
+  }
   CefString(const std::string& src) { FromString(src); }
-  CefString(const wchar_t* src) { FromWString(src ? std::wstring(src) : std::wstring()); }
+  CefString(const wchar_t* src) {
+    FromWString(src ? std::wstring(src) : std::wstring());
+  }
   CefString(const std::wstring& src) { FromWString(src); }
   CefString(const char16* src) : str_(src ? src : u"") {}
   CefString(const std::u16string& src) : str_(src) {}
