@@ -32,7 +32,7 @@ step('stage, chat and roster listen for participant-joined', () =>
   [stage, chat, roster].map((page) => page.eval(listen)))
 
 step('the lobby announces Ada (delivered from a zero-delay timer)', () => {
-  const answer = lobby.eval(`keloClient.V8Execute.event('fireEvent', ['participant-joined', { name: 'Ada' }])`)
+  const answer = lobby.eval('keloClient.V8Execute.event(\'fireEvent\', [\'participant-joined\', { name: \'Ada\' }])')
   renderer.runTimers()
   return { answer, heard: [stage, chat, roster].map((page) => page.eval('heard')) }
 })
@@ -57,27 +57,27 @@ step('the stage shares the seating plan; the roster fetches and edits it', () =>
 })
 
 step('the stage cannot delete it while the roster holds it; after release it can', () => [
-  stage.eval(`keloClient.Meeting.deleteRenderObject('seats')`),
-  roster.eval(`keloClient.Meeting.releaseRenderObject('seats') !== undefined`),
-  stage.eval(`keloClient.Meeting.deleteRenderObject('seats')`)
+  stage.eval('keloClient.Meeting.deleteRenderObject(\'seats\')'),
+  roster.eval('keloClient.Meeting.releaseRenderObject(\'seats\') !== undefined'),
+  stage.eval('keloClient.Meeting.deleteRenderObject(\'seats\')')
 ])
 
 const peer = renderer.peerEvent('KeloDemo.MeetingStarted')
 step('the stage signals the peer application', () => ({
-  answer: stage.eval(`keloClient.Meeting.fireEventToZuvo('KeloDemo.MeetingStarted')`),
+  answer: stage.eval('keloClient.Meeting.fireEventToZuvo(\'KeloDemo.MeetingStarted\')'),
   peerSignalled: peer.signalled(1000),
-  unknownEvent: stage.eval(`keloClient.Meeting.fireEventToZuvo('KeloDemo.NoSuchEvent')`)
+  unknownEvent: stage.eval('keloClient.Meeting.fireEventToZuvo(\'KeloDemo.NoSuchEvent\')')
 }))
 peer.close()
 
 step('the roster page shares a note, then navigates away', () => {
-  roster.eval(`keloClient.Meeting.setRenderObject('note', 'back in 5')`)
+  roster.eval('keloClient.Meeting.setRenderObject(\'note\', \'back in 5\')')
   roster.release()
-  return stage.eval(`keloClient.Meeting.getRenderObject('note') === undefined`)
+  return stage.eval('keloClient.Meeting.getRenderObject(\'note\') === undefined')
 })
 
 step('the lobby announces Linus; the roster is gone', () => {
-  lobby.eval(`keloClient.V8Execute.event('fireEvent', ['participant-joined', { name: 'Linus' }])`)
+  lobby.eval('keloClient.V8Execute.event(\'fireEvent\', [\'participant-joined\', { name: \'Linus\' }])')
   renderer.runTimers()
   return [stage, chat].map((page) => page.eval('heard'))
 })

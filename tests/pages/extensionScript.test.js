@@ -54,8 +54,8 @@ test('fireEvent answers at once and delivers the JSON text later', () => {
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   page.eval(`var got = []
     keloClient.V8Execute.event('registerEvent', ['a', function () { got.push([].slice.call(arguments)) }])`)
-  assert.equal(page.eval(`keloClient.V8Execute.event('fireEvent', ['a', { x: 1 }])`), true)
-  assert.equal(page.eval(`keloClient.V8Execute.event('fireEvent', ['a'])`), true)
+  assert.equal(page.eval('keloClient.V8Execute.event(\'fireEvent\', [\'a\', { x: 1 }])'), true)
+  assert.equal(page.eval('keloClient.V8Execute.event(\'fireEvent\', [\'a\'])'), true)
   assert.deepEqual(page.eval('got'), [], 'nothing is delivered inside the firing call')
   assert.equal(renderer.runTimers(), 2)
   assert.deepEqual(page.eval('got'), [['{"x":1}'], []])
