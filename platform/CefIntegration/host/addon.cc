@@ -372,20 +372,22 @@ NODE_MODULE_INIT(/* exports, module, context */) {
     cefv8::BindIsolate(isolate);
     node::AddEnvironmentCleanupHook(isolate, &CleanUp, nullptr);
   }
-  ExportFunction(context, exports, "createRenderer", &CreateRenderer);
-  ExportFunction(context, exports, "closeRenderer", &CloseRenderer);
-  ExportFunction(context, exports, "openPage", &OpenPage);
-  ExportFunction(context, exports, "releasePage", &ReleasePage);
-  ExportFunction(context, exports, "evalInPage", &EvalInPage);
-  ExportFunction(context, exports, "callNative", &CallNative);
-  ExportFunction(context, exports, "exposeInPage", &ExposeInPage);
-  ExportFunction(context, exports, "runTimers", &RunTimers);
-  ExportFunction(context, exports, "sendProcessMessage", &SendProcessMessage);
-  ExportFunction(context, exports, "executeOutsideContext",
-                 &ExecuteOutsideContext);
-  ExportFunction(context, exports, "createPeerEvent", &CreatePeerEvent);
-  ExportFunction(context, exports, "waitPeerEvent", &WaitPeerEvent);
-  ExportFunction(context, exports, "closePeerEvent", &ClosePeerEvent);
+  ExportFunctions(context, exports,
+                  {
+                      {"createRenderer", &CreateRenderer},
+                      {"closeRenderer", &CloseRenderer},
+                      {"openPage", &OpenPage},
+                      {"releasePage", &ReleasePage},
+                      {"evalInPage", &EvalInPage},
+                      {"callNative", &CallNative},
+                      {"exposeInPage", &ExposeInPage},
+                      {"runTimers", &RunTimers},
+                      {"sendProcessMessage", &SendProcessMessage},
+                      {"executeOutsideContext", &ExecuteOutsideContext},
+                      {"createPeerEvent", &CreatePeerEvent},
+                      {"waitPeerEvent", &WaitPeerEvent},
+                      {"closePeerEvent", &ClosePeerEvent},
+                  });
   v8::Local<v8::Object> testing = v8::Object::New(isolate);
   InstallTestingExports(context, testing);
   exports->Set(context, V8Text(isolate, "testing"), testing).Check();

@@ -12,17 +12,19 @@ void ThrowError(v8::Isolate* isolate, const std::string& text) {
       v8::String::NewFromUtf8(isolate, text.c_str()).ToLocalChecked()));
 }
 
-void ExportFunction(v8::Local<v8::Context> context,
-                    v8::Local<v8::Object> target,
-                    const char* name,
-                    v8::FunctionCallback callback) {
+void ExportFunctions(v8::Local<v8::Context> context,
+                     v8::Local<v8::Object> target,
+                     std::initializer_list<NamedFunction> functions) {
   v8::Isolate* isolate = context->GetIsolate();
-  target
-      ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
-            v8::FunctionTemplate::New(isolate, callback)
-                ->GetFunction(context)
-                .ToLocalChecked())
-      .Check();
+  for (const NamedFunction& function : functions) {
+    target
+        ->Set(context,
+              v8::String::NewFromUtf8(isolate, function.name).ToLocalChecked(),
+              v8::FunctionTemplate::New(isolate, function.callback)
+                  ->GetFunction(context)
+                  .ToLocalChecked())
+        .Check();
+  }
 }
 
 Renderer* RendererArgument(const v8::FunctionCallbackInfo<v8::Value>& info,

@@ -3,6 +3,7 @@
 
 #include <v8.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +40,15 @@ Page* LivePageArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
 
 void ThrowError(v8::Isolate* isolate, const std::string& text);
 
-// Sets |target|.|name| to a function served by |callback|.
-void ExportFunction(v8::Local<v8::Context> context,
-                    v8::Local<v8::Object> target,
-                    const char* name,
-                    v8::FunctionCallback callback);
+struct NamedFunction {
+  const char* name;
+  v8::FunctionCallback callback;
+};
+
+// Sets |target|.|name| to a function served by |callback| for each entry.
+void ExportFunctions(v8::Local<v8::Context> context,
+                     v8::Local<v8::Object> target,
+                     std::initializer_list<NamedFunction> functions);
 
 }  // namespace renderer_host
 

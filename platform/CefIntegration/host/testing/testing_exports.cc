@@ -146,14 +146,16 @@ void LiveV8Wrappers(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 void InstallTestingExports(v8::Local<v8::Context> context,
                            v8::Local<v8::Object> testing) {
-  ExportFunction(context, testing, "installProbe", &InstallProbe);
-  ExportFunction(context, testing, "installBench", &InstallBench);
-  ExportFunction(context, testing, "exposeBareNative", &ExposeBareNative);
-  ExportFunction(context, testing, "detachBrowser", &DetachBrowser);
-  ExportFunction(context, testing, "liveV8Wrappers", &LiveV8Wrappers);
-  ExportFunction(context, testing, "watchHandler", &WatchHandler);
-  ExportFunction(context, testing, "releaseWatchedHandler",
-                 &ReleaseWatchedHandler);
+  ExportFunctions(context, testing,
+                  {
+                      {"installProbe", &InstallProbe},
+                      {"installBench", &InstallBench},
+                      {"exposeBareNative", &ExposeBareNative},
+                      {"detachBrowser", &DetachBrowser},
+                      {"liveV8Wrappers", &LiveV8Wrappers},
+                      {"watchHandler", &WatchHandler},
+                      {"releaseWatchedHandler", &ReleaseWatchedHandler},
+                  });
 }
 
 }  // namespace renderer_host

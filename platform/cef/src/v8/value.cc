@@ -269,142 +269,118 @@ void CefV8ValueImpl::Caught(v8::Local<v8::Context> context,
     try_catch.ReThrow();
 }
 
-bool CefV8ValueImpl::HasValue(const CefString& key) {
+template <typename Result, typename Access>
+Result CefV8ValueImpl::WithObject(Result fallback, Access access) {
   v8::Isolate* isolate = BoundIsolate();
   if (!isolate)
-    return false;
+    return fallback;
   v8::HandleScope scope(isolate);
   v8::Local<v8::Object> object;
   v8::Local<v8::Context> context;
   if (!Object(isolate, &object, &context))
-    return false;
+    return fallback;
   v8::TryCatch try_catch(isolate);
-  v8::Maybe<bool> has = object->Has(context, ToV8String(isolate, key));
+  Result result = access(isolate, object, context);
   if (try_catch.HasCaught())
     Caught(context, try_catch);
-  return has.FromMaybe(false);
+  return result;
+}
+
+bool CefV8ValueImpl::HasValue(const CefString& key) {
+  return WithObject(
+      false, [&key](v8::Isolate* isolate, v8::Local<v8::Object> object,
+                    v8::Local<v8::Context> context) {
+        return object->Has(context, ToV8String(isolate, key)).FromMaybe(false);
+      });
 }
 
 bool CefV8ValueImpl::HasValue(int index) {
-  v8::Isolate* isolate = BoundIsolate();
-  if (!isolate || index < 0)
+  if (index < 0)
     return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return false;
-  v8::TryCatch try_catch(isolate);
-  v8::Maybe<bool> has = object->Has(context, static_cast<uint32_t>(index));
-  if (try_catch.HasCaught())
-    Caught(context, try_catch);
-  return has.FromMaybe(false);
+  return WithObject(false, [index](v8::Isolate*, v8::Local<v8::Object> object,
+                                   v8::Local<v8::Context> context) {
+    return object->Has(context, static_cast<uint32_t>(index)).FromMaybe(false);
+  });
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
-  v8::Isolate* isolate = BoundIsolate();
-  if (!isolate)
-    return nullptr;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return nullptr;
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> value;
-  if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value)) {
-    Caught(context, try_catch);
-    return nullptr;
-  }
-  return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+  return WithObject(
+      CefRefPtr<CefV8Value>(),
+      [&key](v8::Isolate* isolate, v8::Local<v8::Object> object,
+             v8::Local<v8::Context> context) -> CefRefPtr<CefV8Value> {
+        v8::Local<v8::Value> value;
+        if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value))
+          return nullptr;
+        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+      });
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
-  v8::Isolate* isolate = BoundIsolate();
-  if (!isolate || index < 0)
+  if (index < 0)
     return nullptr;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return nullptr;
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> value;
-  if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value)) {
-    Caught(context, try_catch);
-    return nullptr;
-  }
-  return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+  return WithObject(
+      CefRefPtr<CefV8Value>(),
+      [index](v8::Isolate* isolate, v8::Local<v8::Object> object,
+              v8::Local<v8::Context> context) -> CefRefPtr<CefV8Value> {
+        v8::Local<v8::Value> value;
+        if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value))
+          return nullptr;
+        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+      });
 }
 
 bool CefV8ValueImpl::SetValue(const CefString& key,
                               CefRefPtr<CefV8Value> value,
                               PropertyAttribute attribute) {
-  v8::Isolate* isolate = BoundIsolate();
   CefV8ValueImpl* source = Usable(value);
-  if (!isolate || !source)
+  if (!source)
     return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return false;
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::String> name = ToV8String(isolate, key);
-  // CEF's attribute bits are V8's.
-  v8::Maybe<bool> set =
-      attribute == V8_PROPERTY_ATTRIBUTE_NONE
-          ? object->Set(context, name, source->Get(isolate))
-          : object->DefineOwnProperty(
-                context, name, source->Get(isolate),
-                static_cast<v8::PropertyAttribute>(attribute));
-  if (try_catch.HasCaught())
-    Caught(context, try_catch);
-  return set.FromMaybe(false);
+  return WithObject(
+      false, [&key, source, attribute](v8::Isolate* isolate,
+                                       v8::Local<v8::Object> object,
+                                       v8::Local<v8::Context> context) {
+        v8::Local<v8::String> name = ToV8String(isolate, key);
+        // CEF's attribute bits are V8's.
+        v8::Maybe<bool> set =
+            attribute == V8_PROPERTY_ATTRIBUTE_NONE
+                ? object->Set(context, name, source->Get(isolate))
+                : object->DefineOwnProperty(
+                      context, name, source->Get(isolate),
+                      static_cast<v8::PropertyAttribute>(attribute));
+        return set.FromMaybe(false);
+      });
 }
 
 bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
-  v8::Isolate* isolate = BoundIsolate();
   CefV8ValueImpl* source = Usable(value);
-  if (!isolate || !source || index < 0)
+  if (!source || index < 0)
     return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return false;
-  v8::TryCatch try_catch(isolate);
-  v8::Maybe<bool> set =
-      object->Set(context, static_cast<uint32_t>(index), source->Get(isolate));
-  if (try_catch.HasCaught())
-    Caught(context, try_catch);
-  return set.FromMaybe(false);
+  return WithObject(
+      false, [index, source](v8::Isolate* isolate, v8::Local<v8::Object> object,
+                             v8::Local<v8::Context> context) {
+        return object
+            ->Set(context, static_cast<uint32_t>(index), source->Get(isolate))
+            .FromMaybe(false);
+      });
 }
 
 bool CefV8ValueImpl::GetKeys(std::vector<CefString>& keys) {
-  v8::Isolate* isolate = BoundIsolate();
-  if (!isolate)
-    return false;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Object> object;
-  v8::Local<v8::Context> context;
-  if (!Object(isolate, &object, &context))
-    return false;
-  v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Array> names;
-  if (!object
-           ->GetOwnPropertyNames(context, v8::ONLY_ENUMERABLE,
-                                 v8::KeyConversionMode::kConvertToString)
-           .ToLocal(&names)) {
-    Caught(context, try_catch);
-    return false;
-  }
-  for (uint32_t i = 0; i < names->Length(); ++i) {
-    v8::Local<v8::Value> name;
-    if (names->Get(context, i).ToLocal(&name))
-      keys.push_back(ToCefString(isolate, name));
-  }
-  return true;
+  return WithObject(
+      false, [&keys](v8::Isolate* isolate, v8::Local<v8::Object> object,
+                     v8::Local<v8::Context> context) {
+        v8::Local<v8::Array> names;
+        if (!object
+                 ->GetOwnPropertyNames(context, v8::ONLY_ENUMERABLE,
+                                       v8::KeyConversionMode::kConvertToString)
+                 .ToLocal(&names))
+          return false;
+        for (uint32_t i = 0; i < names->Length(); ++i) {
+          v8::Local<v8::Value> name;
+          if (names->Get(context, i).ToLocal(&name))
+            keys.push_back(ToCefString(isolate, name));
+        }
+        return true;
+      });
 }
 
 int CefV8ValueImpl::GetArrayLength() {

@@ -192,6 +192,11 @@ class CefV8ValueImpl final : public CefV8Value {
               v8::Local<v8::Object>* object,
               v8::Local<v8::Context>* context);
   void Caught(v8::Local<v8::Context> context, v8::TryCatch& try_catch);
+  // Answers access(isolate, object, context) on this object within a
+  // HandleScope, keeping what it throws; answers fallback when this is no
+  // live object.
+  template <typename Result, typename Access>
+  Result WithObject(Result fallback, Access access);
 
   Type type_;
   bool bool_ = false;
