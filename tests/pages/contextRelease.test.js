@@ -2,16 +2,7 @@
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
-
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
-
-// Records written after |mark|, as [level, text].
-function newRecords (renderer, mark) {
-  return renderer.records().slice(mark).map((r) => {
-    assert.equal(r.file, HANDLER)
-    return [r.level, r.text]
-  })
-}
+const { recordsSince } = require('./handlerRecords')
 
 const urlOf = (browserId, name) => `https://meeting.example/${browserId}/${name}`
 
@@ -23,7 +14,7 @@ function openPage (renderer, browserId, name = 'page') {
 function releaseRecords (renderer, page, options) {
   const mark = renderer.records().length
   page.release(options)
-  return newRecords(renderer, mark)
+  return recordsSince(renderer, mark)
 }
 
 // The records of a page fire of |name|, once its deferred call has run.
@@ -31,7 +22,7 @@ function fireRecords (renderer, page, name) {
   const mark = renderer.records().length
   page.eval(`keloClient.V8Execute.event('fireEvent', [${JSON.stringify(name)}])`)
   renderer.runTimers()
-  return newRecords(renderer, mark)
+  return recordsSince(renderer, mark)
 }
 
 const register = (page, name, tag) => page.eval(`
@@ -134,7 +125,7 @@ test('a value the released browser holds but did not store stays, and its hold s
   ])
   const mark = renderer.records().length
   assert.equal(owner.eval("keloClient.Meeting.deleteRenderObject('k')"), false)
-  assert.deepEqual(newRecords(renderer, mark), [
+  assert.deepEqual(recordsSince(renderer, mark), [
     ['ERROR', 'do.it RenderObject DeleteRenderObject:k is not can delete, ref browsers:9']
   ])
   renderer.close()

@@ -2,23 +2,7 @@
 // Shared by the event bus page tests: pages that register callbacks which
 // report every call to the host, and the handler's records as [level, text].
 const assert = require('node:assert/strict')
-
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
-
-// Records written after |mark| (a count of records), as [level, text].
-function recordsSince (renderer, mark) {
-  return renderer.records().slice(mark).map((r) => {
-    assert.equal(r.file, HANDLER)
-    return [r.level, r.text]
-  })
-}
-
-// Runs |action| and answers the handler's records it wrote.
-function recorded (renderer, action) {
-  const mark = renderer.records().length
-  action()
-  return recordsSince(renderer, mark)
-}
+const { recordsSince, recorded } = require('./handlerRecords')
 
 // A page whose callbacks report to |heard| as { page, tag, args, self }:
 // self tells whether `this` was the page's own global object.

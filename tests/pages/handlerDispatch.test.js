@@ -2,16 +2,7 @@
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer, testing } = require('../../platform/CefIntegration/host')
-
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
-
-// Records written after |mark|, as [level, text].
-function newRecords (renderer, mark) {
-  return renderer.records().slice(mark).map((r) => {
-    assert.equal(r.file, HANDLER)
-    return [r.level, r.text]
-  })
-}
+const { recordsSince } = require('./handlerRecords')
 
 test('native calls the handler refuses or ignores', async (t) => {
   const renderer = new Renderer()
@@ -58,7 +49,7 @@ test('native calls the handler refuses or ignores', async (t) => {
     await t.test(c.name, () => {
       const mark = renderer.records().length
       assert.equal(page.callNative(...c.call), c.result)
-      assert.deepEqual(newRecords(renderer, mark), c.records)
+      assert.deepEqual(recordsSince(renderer, mark), c.records)
     })
   }
   renderer.close()
@@ -83,7 +74,7 @@ test('a call while no V8 context is current is refused with false', async (t) =>
     await t.test(JSON.stringify(c.args), () => {
       const mark = renderer.records().length
       assert.equal(renderer.executeOutsideContext('KeloV8Execute', c.args), false)
-      assert.deepEqual(newRecords(renderer, mark), c.records)
+      assert.deepEqual(recordsSince(renderer, mark), c.records)
     })
   }
   renderer.close()
@@ -91,7 +82,7 @@ test('a call while no V8 context is current is refused with false', async (t) =>
 
 test('OnWebKitInitialized is recorded once per renderer process', () => {
   const renderer = new Renderer()
-  assert.deepEqual(newRecords(renderer, 0), [['INFO', 'MeetingV8Handler::OnWebKitInitialized']])
+  assert.deepEqual(recordsSince(renderer, 0), [['INFO', 'MeetingV8Handler::OnWebKitInitialized']])
   renderer.close()
 })
 
@@ -108,7 +99,7 @@ test('a call from a page whose context has no browser is refused with false', as
     await t.test(JSON.stringify(c.args), () => {
       const mark = renderer.records().length
       assert.equal(page.callNative('KeloV8Execute', ...c.args), false)
-      assert.deepEqual(newRecords(renderer, mark), c.records)
+      assert.deepEqual(recordsSince(renderer, mark), c.records)
     })
   }
   renderer.close()

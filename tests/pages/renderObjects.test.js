@@ -2,17 +2,9 @@
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
+const { recordsSince } = require('./handlerRecords')
 
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
 const MODULE = 'Tovrin4CEF.RenderObject'
-
-// Records written after |mark|, as [level, text].
-function newRecords (renderer, mark) {
-  return renderer.records().slice(mark).map((r) => {
-    assert.equal(r.file, HANDLER)
-    return [r.level, r.text]
-  })
-}
 
 // One renderer with a page for each browser id, in the order given.
 function openBrowsers (...browserIds) {
@@ -41,7 +33,7 @@ test('a set under a taken key replaces the entry with a new owner and no holders
 
   const mark = renderer.records().length
   assert.equal(store(two, 'set', 'k', '{ from: 2 }'), true)
-  assert.deepEqual(newRecords(renderer, mark), [
+  assert.deepEqual(recordsSince(renderer, mark), [
     ['ERROR', 'do.it RenderObject is exist, it is created by: 1'],
     ['INFO', 'do.it RenderObject set object identifier:2, key:k']
   ], 'the old owner is named before the new record is set')
@@ -61,7 +53,7 @@ test('holders block the delete until each has released the value', async (t) => 
     store(two, 'get', 'k')
     store(two, 'get', 'k')
     assert.deepEqual(store(two, 'release', 'k'), { n: 1 }, 'release answers the value')
-    assert.deepEqual(newRecords(renderer, mark), [
+    assert.deepEqual(recordsSince(renderer, mark), [
       ['INFO', 'do.it RenderObject GetRenderObject identifier:2, key:k'],
       ['INFO', 'do.it RenderObject GetRenderObject identifier:2, key:k'],
       ['INFO', 'do.it RenderObject ReleaseRenderObject identifier:2, key:k']
@@ -76,13 +68,13 @@ test('holders block the delete until each has released the value', async (t) => 
     store(one, 'get', 'k')
     let mark = renderer.records().length
     assert.equal(store(one, 'delete', 'k'), false)
-    assert.deepEqual(newRecords(renderer, mark), [
+    assert.deepEqual(recordsSince(renderer, mark), [
       ['ERROR', 'do.it RenderObject DeleteRenderObject:k is not can delete, ref browsers:1']
     ])
     store(one, 'release', 'k')
     mark = renderer.records().length
     assert.equal(store(one, 'delete', 'k'), true)
-    assert.deepEqual(newRecords(renderer, mark), [
+    assert.deepEqual(recordsSince(renderer, mark), [
       ['INFO', 'do.it RenderObject DeleteRenderObject:k']
     ])
     assert.equal(store(one, 'get', 'k'), 'undefined', 'the entry is gone')
@@ -96,7 +88,7 @@ test('holders block the delete until each has released the value', async (t) => 
     store(three, 'get', 'k')
     const mark = renderer.records().length
     assert.equal(store(one, 'delete', 'k'), false)
-    assert.deepEqual(newRecords(renderer, mark), [
+    assert.deepEqual(recordsSince(renderer, mark), [
       ['ERROR', 'do.it RenderObject DeleteRenderObject:k is not can delete, ref browsers:312']
     ])
     renderer.close()
@@ -109,7 +101,7 @@ test('holders block the delete until each has released the value', async (t) => 
     assert.deepEqual(store(five, 'release', 'k'), { n: 1 })
     const mark = renderer.records().length
     assert.equal(store(one, 'delete', 'k'), false)
-    assert.deepEqual(newRecords(renderer, mark), [
+    assert.deepEqual(recordsSince(renderer, mark), [
       ['ERROR', 'do.it RenderObject DeleteRenderObject:k is not can delete, ref browsers:2']
     ])
     renderer.close()
@@ -121,7 +113,7 @@ test('a delete by another browser than the owner is refused and the value stays'
   store(one, 'set', 'k', '{ n: 1 }')
   const mark = renderer.records().length
   assert.equal(store(two, 'delete', 'k'), false)
-  assert.deepEqual(newRecords(renderer, mark), [
+  assert.deepEqual(recordsSince(renderer, mark), [
     ['ERROR', 'do.it RenderObject DeleteRenderObject:k owner:1, call:2']
   ])
   assert.deepEqual(store(two, 'get', 'k'), { n: 1 })
@@ -151,7 +143,7 @@ test('an absent key gives undefined to get and release and false to delete', asy
     await t.test(c.operation, () => {
       const mark = renderer.records().length
       assert.equal(store(page, c.operation, 'none'), c.result)
-      assert.deepEqual(newRecords(renderer, mark), [['ERROR', c.text]])
+      assert.deepEqual(recordsSince(renderer, mark), [['ERROR', c.text]])
     })
   }
   renderer.close()
@@ -168,11 +160,11 @@ test('keys are compared as exact UTF-16 text', () => {
   ]
   const mark = renderer.records().length
   keys.forEach((key, i) => store(page, 'set', key, String(i)))
-  assert.deepEqual(newRecords(renderer, mark).filter(([level]) => level === 'ERROR'), [],
+  assert.deepEqual(recordsSince(renderer, mark).filter(([level]) => level === 'ERROR'), [],
     'no key took the place of another')
   assert.deepEqual(keys.map((key) => store(page, 'get', key)), keys.map((key, i) => i))
   assert.deepEqual(
-    newRecords(renderer, mark).slice(0, keys.length).map(([, text]) => text),
+    recordsSince(renderer, mark).slice(0, keys.length).map(([, text]) => text),
     ['Key', 'key', '', '\ud83d\ude00', '\ufffd', '\ufffd', '\ufffd'].map((key) =>
       `do.it RenderObject set object identifier:1, key:${key}`),
     'keys are logged as UTF-8')
@@ -201,7 +193,7 @@ test('a set whose list holds only the key stores undefined', () => {
   assert.equal(run(page, "keloClient.V8Execute.renderObject('setRenderObject', ['k'])"), true)
   const mark = renderer.records().length
   assert.equal(store(page, 'get', 'k'), 'undefined')
-  assert.deepEqual(newRecords(renderer, mark), [
+  assert.deepEqual(recordsSince(renderer, mark), [
     ['INFO', 'do.it RenderObject GetRenderObject identifier:1, key:k']
   ], 'the key is found')
   renderer.close()
@@ -268,7 +260,7 @@ test('calls of the wrong shape answer false and leave the store unchanged', asyn
     await t.test(c.name, () => {
       const mark = renderer.records().length
       assert.equal(owner.callNative('KeloV8Execute', ...c.native), false)
-      assert.deepEqual(newRecords(renderer, mark), [['ERROR', c.text]])
+      assert.deepEqual(recordsSince(renderer, mark), [['ERROR', c.text]])
     })
   }
 

@@ -1,0 +1,23 @@
+'use strict'
+// The handler's log records as the page tests compare them: [level, text].
+const assert = require('node:assert/strict')
+
+const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
+
+// Records written after |mark| (a count of records); each must be the
+// handler's.
+function recordsSince (renderer, mark) {
+  return renderer.records().slice(mark).map((r) => {
+    assert.equal(r.file, HANDLER)
+    return [r.level, r.text]
+  })
+}
+
+// Runs |action| and answers the handler's records it wrote.
+function recorded (renderer, action) {
+  const mark = renderer.records().length
+  action()
+  return recordsSince(renderer, mark)
+}
+
+module.exports = { HANDLER, recordsSince, recorded }
