@@ -1,6 +1,7 @@
 #include "dictionary_value_impl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace values = standin::values;
@@ -10,7 +11,7 @@ CefRefPtr<CefDictionaryValue> CefDictionaryValue::Create() {
 }
 
 CefDictionaryValueImpl::CefDictionaryValueImpl(Entries entries)
-    : entries_(std::move(entries)) {}
+    : entries_(std::move(entries)), last_found_(entries_.end()) {}
 
 bool CefDictionaryValueImpl::IsValid() {
   return true;
@@ -45,9 +46,9 @@ CefRefPtr<CefDictionaryValue> CefDictionaryValueImpl::Copy(
   Entries copied;
   for (const auto& [key, data] : entries_) {
     if (!exclude_empty_children) {
-      copied.emplace(key, values::DeepCopy(data));
+      copied.emplace_hint(copied.end(), key, values::DeepCopy(data));
     } else if (auto kept = values::CopyWithoutEmptyChildren(data)) {
-      copied.emplace(key, std::move(*kept));
+      copied.emplace_hint(copied.end(), key, std::move(*kept));
     }
   }
   return new CefDictionaryValueImpl(std::move(copied));
@@ -59,6 +60,7 @@ size_t CefDictionaryValueImpl::GetSize() {
 
 bool CefDictionaryValueImpl::Clear() {
   entries_.clear();
+  last_found_ = entries_.end();
   return true;
 }
 
@@ -73,7 +75,12 @@ bool CefDictionaryValueImpl::GetKeys(KeyList& keys) {
 }
 
 bool CefDictionaryValueImpl::Remove(const CefString& key) {
-  return entries_.erase(key.ToString()) != 0;
+  const auto found = Lookup(key);
+  if (found == entries_.end())
+    return false;
+  entries_.erase(found);
+  last_found_ = entries_.end();
+  return true;
 }
 
 CefValueType CefDictionaryValueImpl::GetType(const CefString& key) {
@@ -158,9 +165,31 @@ bool CefDictionaryValueImpl::SetList(const CefString& key,
   return Set(key, values::CopyOf(value));
 }
 
+CefDictionaryValueImpl::Entries::const_iterator CefDictionaryValueImpl::Lookup(
+    const CefString& key) const {
+  const auto next = NextInOrder();
+  if (next != entries_.end() && next->first == key)
+    return last_found_ = next;
+  // Most keys are well-formed and so are looked up as given, uncopied.
+  const auto found = values::IsWellFormed(key)
+                         ? entries_.find(key)
+                         : entries_.find(values::HeldKey(key));
+  if (found != entries_.end())
+    last_found_ = found;
+  return found;
+}
+
+CefDictionaryValueImpl::Entries::const_iterator
+CefDictionaryValueImpl::NextInOrder() const {
+  if (last_found_ == entries_.end())
+    return entries_.begin();
+  const auto next = std::next(last_found_);
+  return next == entries_.end() ? entries_.begin() : next;
+}
+
 const values::ValueData* CefDictionaryValueImpl::Find(
     const CefString& key) const {
-  const auto found = entries_.find(key.ToString());
+  const auto found = Lookup(key);
   return found == entries_.end() ? nullptr : &found->second;
 }
 
@@ -175,6 +204,6 @@ bool CefDictionaryValueImpl::Set(const CefString& key,
                                  std::optional<values::ValueData> data) {
   if (!data)
     return false;
-  entries_[key.ToString()] = std::move(*data);
+  entries_.insert_or_assign(values::HeldKey(key), std::move(*data));
   return true;
 }

@@ -3,17 +3,18 @@
 
 #include <map>
 #include <optional>
-#include <string>
 
+#include "dictionary_key.h"
 #include "include/cef_values.h"
 #include "value_data.h"
 
-// Keys are kept as UTF-8 and ordered byte by byte, as in Chromium, so
-// GetKeys and the JSON text list them in that order. A key is taken as it
-// stands: a "." separates nothing.
+// Keys are held and ordered as dictionary_key.h says, so GetKeys and the
+// JSON text list them in Chromium's order. A key is taken as it stands: a
+// "." separates nothing.
 class CefDictionaryValueImpl : public CefDictionaryValue {
  public:
-  using Entries = std::map<std::string, standin::values::ValueData>;
+  using Entries = std::
+      map<CefString, standin::values::ValueData, standin::values::KeyOrder>;
 
   explicit CefDictionaryValueImpl(Entries entries);
 
@@ -55,6 +56,9 @@ class CefDictionaryValueImpl : public CefDictionaryValue {
   bool SetList(const CefString& key, CefRefPtr<CefListValue> value) override;
 
  private:
+  Entries::const_iterator Lookup(const CefString& key) const;
+  // The entry after |last_found_|, or the first after none or the last.
+  Entries::const_iterator NextInOrder() const;
   // The entry under |key|, or null (which reads as the wrong type).
   const standin::values::ValueData* Find(const CefString& key) const;
   const standin::values::ValueData& At(const CefString& key) const;
@@ -62,6 +66,11 @@ class CefDictionaryValueImpl : public CefDictionaryValue {
            std::optional<standin::values::ValueData> data);
 
   Entries entries_;
+  // Callers mostly read entries in key order (GetKeys, then one Get* per
+  // key), so a lookup first tries the entry after the one it last found.
+  // end() when none; reset when entries are erased, as that may invalidate
+  // it.
+  mutable Entries::const_iterator last_found_;
 
   IMPLEMENT_REFCOUNTING(CefDictionaryValueImpl);
 };

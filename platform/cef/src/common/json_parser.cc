@@ -137,7 +137,7 @@ class JsonParser {
       std::optional<ValueData> value = ParseValue();
       if (!value)
         return std::nullopt;
-      entries.insert_or_assign(std::move(*key), std::move(*value));
+      entries.insert_or_assign(CefString(*key), std::move(*value));
       SkipWhitespace();
       expect_entry = Consume(',');
       if (!expect_entry && (pos_ == text_.size() || text_[pos_] != '}'))

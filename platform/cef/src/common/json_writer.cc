@@ -186,7 +186,7 @@ class JsonWriter {
       first = false;
       if (pretty_)
         out_.append((indent_level + 1) * kIndent, ' ');
-      AppendQuoted(key, out_);
+      AppendQuoted(key.ToString(), out_);
       out_ += pretty_ ? ": " : ":";
       if (!Write(entry, indent_level + 1))
         return false;
