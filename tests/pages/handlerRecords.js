@@ -1,5 +1,5 @@
 'use strict'
-// The handler's log records as the page tests compare them: [level, text].
+// The handler's log records as the page tests compare them.
 const assert = require('node:assert/strict')
 
 const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
@@ -20,4 +20,14 @@ function recorded (renderer, action) {
   return recordsSince(renderer, mark)
 }
 
-module.exports = { HANDLER, recordsSince, recorded }
+// What |page| answered to |call|, and every record the call wrote, with its
+// source file: { result, records: [{ level, file, text }] }.
+function answerAndRecords (renderer, page, call) {
+  const start = renderer.records().length
+  const result = call(page)
+  const records = renderer.records().slice(start)
+    .map(({ level, file, text }) => ({ level, file, text }))
+  return { result, records }
+}
+
+module.exports = { HANDLER, recordsSince, recorded, answerAndRecords }

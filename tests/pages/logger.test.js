@@ -5,6 +5,7 @@ const assert = require('node:assert/strict')
 const fs = require('node:fs')
 const path = require('node:path')
 const { Renderer } = require('../../platform/CefIntegration/host')
+const { answerAndRecords } = require('./handlerRecords')
 
 const HANDLER_SOURCE = 'src\\MeetingManager\\win32\\MeetingV8Handler'
 
@@ -28,14 +29,7 @@ describe('page log', () => {
 
   after(() => renderer.close())
 
-  // What the page got from |call|, and the records the call wrote.
-  function run (call) {
-    const start = renderer.records().length
-    const result = call(page)
-    const records = renderer.records().slice(start)
-      .map(({ level, file, text }) => ({ level, file, text }))
-    return { result, records }
-  }
+  const run = (call) => answerAndRecords(renderer, page, call)
 
   // The log file as it is on disk.
   function logBytes () {

@@ -3,6 +3,7 @@
 const { describe, it, before, after } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
+const { answerAndRecords } = require('./handlerRecords')
 
 const HANDLER_SOURCE = 'src\\MeetingManager\\win32\\MeetingV8Handler'
 const ZUVO_SOURCE = 'src\\MeetingManager\\win32\\ZuvoEventManager'
@@ -46,13 +47,7 @@ describe('peer signals', () => {
     return peer
   }
 
-  function run (call) {
-    const start = renderer.records().length
-    const result = call(page)
-    const records = renderer.records().slice(start)
-      .map(({ level, file, text }) => ({ level, file, text }))
-    return { result, records }
-  }
+  const run = (call) => answerAndRecords(renderer, page, call)
 
   for (const label of ['ascii', 'Zuvö 中文 😀']) {
     it(`sets the peer's event and answers true (${label})`, () => {
