@@ -22,23 +22,26 @@ class ValueMaker {
  public:
   explicit ValueMaker(v8::Isolate* isolate) : isolate_(isolate) {}
 
-  // An invalid member (which a list may hold) becomes null.
-  v8::Local<v8::Value> Make(const CefRefPtr<CefValue>& value) {
-    switch (value ? value->GetType() : VTYPE_INVALID) {
+  // Reads |source| (a CefValue), or its member |key| (of a dictionary or
+  // list), through the typed getters, so that no CefValue is made per
+  // member. An invalid member (which a list may hold) becomes null.
+  template <typename Source, typename... Key>
+  v8::Local<v8::Value> Make(Source& source, const Key&... key) {
+    switch (source.GetType(key...)) {
       case VTYPE_BOOL:
-        return v8::Boolean::New(isolate_, value->GetBool());
+        return v8::Boolean::New(isolate_, source.GetBool(key...));
       case VTYPE_INT:
-        return v8::Integer::New(isolate_, value->GetInt());
+        return v8::Integer::New(isolate_, source.GetInt(key...));
       case VTYPE_DOUBLE:
-        return v8::Number::New(isolate_, value->GetDouble());
+        return v8::Number::New(isolate_, source.GetDouble(key...));
       case VTYPE_STRING:
-        return cefv8::ToV8String(isolate_, value->GetString());
+        return cefv8::ToV8String(isolate_, source.GetString(key...));
       case VTYPE_BINARY:
-        return Binary(value->GetBinary());
+        return Binary(source.GetBinary(key...));
       case VTYPE_DICTIONARY:
-        return Dictionary(value->GetDictionary());
+        return Dictionary(source.GetDictionary(key...));
       case VTYPE_LIST:
-        return List(value->GetList());
+        return List(source.GetList(key...));
       default:
         return v8::Null(isolate_);
     }
@@ -67,7 +70,7 @@ class ValueMaker {
     std::vector<v8::Local<v8::Value>> values(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
       names[i] = cefv8::ToV8Name(isolate_, keys[i]);
-      values[i] = Make(dictionary->GetValue(keys[i]));
+      values[i] = Make(*dictionary, keys[i]);
     }
     return v8::Object::New(isolate_, ObjectPrototype(), names.data(),
                            values.data(), keys.size());
@@ -85,7 +88,7 @@ class ValueMaker {
     const size_t size = list ? list->GetSize() : 0;
     std::vector<v8::Local<v8::Value>> members(size);
     for (size_t i = 0; i < size; ++i)
-      members[i] = Make(list->GetValue(i));
+      members[i] = Make(*list, i);
     return v8::Array::New(isolate_, members.data(), size);
   }
 
@@ -125,7 +128,7 @@ bool CefJSConversion::CefValueToV8Value(CefRefPtr<CefValue> source,
   }
   v8::HandleScope scope(isolate);
   target =
-      CefV8ValueImpl::Wrap(isolate, ValueMaker(isolate).Make(source), page);
+      CefV8ValueImpl::Wrap(isolate, ValueMaker(isolate).Make(*source), page);
   return true;
 }
 

@@ -167,6 +167,9 @@ bool CefDictionaryValueImpl::SetList(const CefString& key,
 
 CefDictionaryValueImpl::Entries::const_iterator CefDictionaryValueImpl::Lookup(
     const CefString& key) const {
+  // The same key again (its type, then its value), or the next one.
+  if (last_found_ != entries_.end() && last_found_->first == key)
+    return last_found_;
   const auto next = NextInOrder();
   if (next != entries_.end() && next->first == key)
     return last_found_ = next;

@@ -66,8 +66,9 @@ class CefDictionaryValueImpl : public CefDictionaryValue {
            std::optional<standin::values::ValueData> data);
 
   Entries entries_;
-  // Callers mostly read entries in key order (GetKeys, then one Get* per
-  // key), so a lookup first tries the entry after the one it last found.
+  // Callers mostly read entries in key order (GetKeys, then GetType and a
+  // Get* per key), so a lookup first tries the entry it last found and the
+  // one after it.
   // end() when none; reset when entries are erased, as that may invalidate
   // it.
   mutable Entries::const_iterator last_found_;
