@@ -1,16 +1,17 @@
 'use strict'
 // Cost of the event bus per called registration, against the same callbacks
-// called by a bare loop of page script in the same process.
+// called by a bare loop of V8 calls from native code in the same process
+// (testing.callEach: enter the page's context, call each callback).
 //
 // 1,000 registrations under one name, 100 in each of 10 pages (contexts).
 //   - page fire: one page fires the name with a small object (the script
 //     turns it into JSON text; the bus hands each callback that text,
 //     converted into its context), including the deferred call and the log
-//     record; against a loop in each page that calls its 100 callbacks with
+//     record; against the bare loop calling each page's 100 callbacks with
 //     the same text;
 //   - message fire: FireEventByJSPass with a 1 KB dictionary, which the bus
 //     converts into each callback's context and writes into the log as JSON;
-//     against the loop handing each callback a fresh copy of the same
+//     against the bare loop handing each callback a fresh copy of the same
 //     object (JSON.parse of its text), which is what the conversion makes.
 // Two callback bodies: one that counts, and one that reads the event as a
 // page's listener would. Figures are medians of several rounds.
@@ -18,7 +19,7 @@
 //   node bench/event_delivery.js
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
-const { Renderer } = require('../platform/CefIntegration/host')
+const { Renderer, testing } = require('../platform/CefIntegration/host')
 
 const PAGES = 10
 const PER_PAGE = 100
@@ -66,25 +67,19 @@ function measure (body) {
       for (var i = 0; i < ${PER_PAGE}; i++) {
         callbacks.push(${body})
         keloClient.V8Execute.event('registerEvent', ['bench', callbacks[i]])
-      }
-      function callAll (text) {
-        for (var i = 0; i < callbacks.length; i++) callbacks[i].call(globalThis, text)
-      }
-      function callAllWithCopies (text) {
-        for (var i = 0; i < callbacks.length; i++) callbacks[i].call(globalThis, JSON.parse(text))
       }`)
     pages.push(page)
   }
-  const text = JSON.stringify(JSON.stringify({ n: 1 }))
+  const text = JSON.stringify({ n: 1 })
   const dictionary = kilobyteDictionary()
-  const dictionaryText = JSON.stringify(JSON.stringify(dictionary))
+  const dictionaryText = JSON.stringify(dictionary)
   const firing = pages[0]
 
   const bare = () => {
-    for (const page of pages) page.eval(`callAll(${text})`)
+    for (const page of pages) testing.callEach(page, 'callbacks', text, false)
   }
   const bareCopies = () => {
-    for (const page of pages) page.eval(`callAllWithCopies(${dictionaryText})`)
+    for (const page of pages) testing.callEach(page, 'callbacks', dictionaryText, true)
   }
   const pageFire = () => {
     firing.eval("keloClient.V8Execute.event('fireEvent', ['bench', { n: 1 }])")

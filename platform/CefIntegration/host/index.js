@@ -193,6 +193,7 @@ const testing = {
   installProbe: (renderer) => addon.testing.installProbe(renderer._id),
   installBench: (renderer) => addon.testing.installBench(renderer._id),
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
+  callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
   detachBrowser: (page) => addon.testing.detachBrowser(page._id),
   liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
   // { release () }: true when the watch held the handler's last reference.

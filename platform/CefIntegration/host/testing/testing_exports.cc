@@ -74,6 +74,42 @@ void ExposeBareNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
     context->Global()->Set(context, info[1], function).FromMaybe(false);
 }
 
+// The least a bus must do to call a page's callbacks from native code: enter
+// the page's context and call each function of its global array |name| with
+// |text|, or with a fresh JSON.parse copy of it (what converting a value into
+// the context makes) when |parse| is true.
+void CallEach(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page || !info[1]->IsString() || !info[2]->IsString())
+    return;
+  const bool parse = info[3]->IsTrue();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = page->context->Handle(isolate);
+  v8::Context::Scope entered(context);
+  v8::Local<v8::Object> receiver = context->Global();
+  v8::Local<v8::Value> list;
+  if (!receiver->Get(context, info[1]).ToLocal(&list) || !list->IsArray())
+    return;
+  v8::Local<v8::Array> functions = list.As<v8::Array>();
+  v8::Local<v8::String> text = info[2].As<v8::String>();
+  for (uint32_t i = 0; i < functions->Length(); ++i) {
+    v8::HandleScope call_scope(isolate);
+    v8::Local<v8::Value> function;
+    v8::Local<v8::Value> argument = text;
+    if (!functions->Get(context, i).ToLocal(&function) ||
+        !function->IsFunction() ||
+        (parse && !v8::JSON::Parse(context, text).ToLocal(&argument))) {
+      continue;
+    }
+    v8::TryCatch try_catch(isolate);
+    function.As<v8::Function>()
+        ->Call(context, receiver, 1, &argument)
+        .IsEmpty();
+  }
+}
+
 void DetachBrowser(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Renderer* renderer = nullptr;
   if (Page* page = LivePageArgument(info, 0, &renderer))
@@ -151,6 +187,7 @@ void InstallTestingExports(v8::Local<v8::Context> context,
                       {"installProbe", &InstallProbe},
                       {"installBench", &InstallBench},
                       {"exposeBareNative", &ExposeBareNative},
+                      {"callEach", &CallEach},
                       {"detachBrowser", &DetachBrowser},
                       {"liveV8Wrappers", &LiveV8Wrappers},
                       {"watchHandler", &WatchHandler},

@@ -17,6 +17,10 @@ namespace renderer_host {
 //                              CefV8Handler::Execute and answers true
 //   exposeBareNative(page, n)  sets global n of the page to a bare V8
 //                              function that does what keloBenchCef does
+//   callEach(page, name, text, parse)
+//                              calls each function of the page's global
+//                              array |name| from native code with |text|,
+//                              or a fresh JSON.parse copy of it
 //   detachBrowser(page)        the page's context answers no browser from
 //                              then on (GetBrowser() is null), as CEF's does
 //                              for a frame whose browser it does not know
