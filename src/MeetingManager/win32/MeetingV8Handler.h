@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct EventRegistration {
   bool removed = false;
 };
 
-using EventRegistrationList = std::list<EventRegistration>;
-using EventRegistrationTable = std::map<std::string, EventRegistrationList>;
+using EventRegistrationList = std::pmr::list<EventRegistration>;
+using EventRegistrationTable =
+    std::pmr::map<std::string, EventRegistrationList>;
 
 // One value shared under a key, with the browser that stored it and the
 // browsers that fetched it and have not released it.
@@ -152,11 +154,17 @@ class MeetingV8Handler : public CefV8Handler,
                           CefRefPtr<CefV8Value>& retval,
                           CefString& exception);
 
-  std::map<std::string, std::list<EventRegistration>> eventRegistrations;
-  std::map<std::wstring,
-           std::unique_ptr<RenderObjectRecord>,
-           RenderObjectKeyOrder>
-      renderObjects;
+  // The tables' nodes come from pools of their own, so they lie close
+  // together however pages interleave their calls: the context release
+  // walks every node, and scattered over the heap they cost a cache miss
+  // each once the tables outgrow the cache. Declared first: it must outlive
+  // the tables.
+  std::pmr::unsynchronized_pool_resource tableNodes;
+  EventRegistrationTable eventRegistrations{&tableNodes};
+  // Records are held in the map's nodes, so the walk reads each record's
+  // context where it finds the entry.
+  std::pmr::map<std::wstring, RenderObjectRecord, RenderObjectKeyOrder>
+      renderObjects{&tableNodes};
   mutable std::atomic<int32> refCount{0};
 
   // Event deliveries running now (they nest when a callback fires), whether

@@ -95,10 +95,10 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
   auto [stored, isNew] = renderObjects.try_emplace(ToRenderObjectKey(key));
   if (!isNew) {
     HANDLER_LOG(Error) << "do.it RenderObject is exist, it is created by: "
-                       << stored->second->ownerBrowserId;
+                       << stored->second.ownerBrowserId;
   }
-  stored->second = std::make_unique<RenderObjectRecord>(
-      RenderObjectRecord{context, value, static_cast<uint32>(callerId), {}});
+  stored->second =
+      RenderObjectRecord{context, value, static_cast<uint32>(callerId), {}};
 
   retval = CefV8Value::CreateBool(true);
   HANDLER_LOG(Info) << "do.it RenderObject set object identifier:" << callerId
@@ -140,12 +140,12 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
                        << ", key:" << key.ToString() << " is not found";
     return;
   }
-  std::set<uint32>& holders = stored->second->refBrowsers;
+  std::set<uint32>& holders = stored->second.refBrowsers;
   if (change == HolderChange::kAdd)
     holders.insert(static_cast<uint32>(callerId));
   else
     holders.erase(static_cast<uint32>(callerId));
-  retval = stored->second->value;
+  retval = stored->second.value;
   HANDLER_LOG(Info) << "do.it RenderObject " << operation
                     << " identifier:" << callerId << ", key:" << key.ToString();
 }
@@ -163,7 +163,7 @@ bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
                        << key.ToString() << " is not found";
     return true;
   }
-  const RenderObjectRecord& record = *stored->second;
+  const RenderObjectRecord& record = stored->second;
   if (record.ownerBrowserId != static_cast<uint32>(callerId)) {
     retval = CefV8Value::CreateBool(false);
     HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject:"
@@ -189,7 +189,7 @@ void MeetingV8Handler::ReleaseContextRenderObjects(
     CefRefPtr<CefV8Context> context) {
   for (auto next = renderObjects.begin(); next != renderObjects.end();) {
     const auto entry = next++;
-    const RenderObjectRecord& record = *entry->second;
+    const RenderObjectRecord& record = entry->second;
     if (!record.context->IsSame(context))
       continue;
     if (!record.refBrowsers.empty()) {
