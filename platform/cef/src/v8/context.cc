@@ -124,15 +124,10 @@ bool CefV8ContextImpl::Exit() {
   return true;
 }
 
+// A V8 context has one CefV8ContextImpl (it points back to it), made with
+// the page, so two are the same context exactly when they are one object.
 bool CefV8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
-  auto* other = static_cast<CefV8ContextImpl*>(that.get());
-  if (!other || !IsValid() || !other->IsValid())
-    return false;
-  if (other == this)
-    return true;
-  v8::Isolate* isolate = BoundIsolate();
-  v8::HandleScope scope(isolate);
-  return Handle(isolate) == other->Handle(isolate);
+  return that.get() == this && IsValid();
 }
 
 bool CefV8ContextImpl::Eval(const CefString& code,
