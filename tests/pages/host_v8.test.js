@@ -109,6 +109,18 @@ test('current and entered contexts', () => {
   renderer.close()
 })
 
+test('script of a page released while it runs finds no CEF context from then on', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  page.expose('releaseSelf', () => page.release())
+  // The calls before the release leave the page as the one last looked up.
+  assert.deepEqual(page.eval(`var seen = [typeof keloProbe('context'), typeof keloProbe('context')]
+    releaseSelf()
+    seen.push(typeof keloProbe('context'))
+    seen`), ['object', 'object', 'undefined'])
+  renderer.close()
+})
+
 test('renderers dispatch to their own handlers and keep their own pages', () => {
   const probed = probeRenderer()
   const plain = new Renderer({ scriptResource: false })

@@ -16,6 +16,11 @@ alignas(8) constexpr char kTag = 'K';
 
 int g_live_contexts = 0;
 
+// The context From() found last: a page makes its native calls many in a
+// row, and the held handle answers for it without reading the V8 context's
+// embedder data. Cleared when that context is untied.
+CefV8ContextImpl* g_last_found = nullptr;
+
 void* TagAddress() {
   return const_cast<char*>(&kTag);
 }
@@ -50,13 +55,16 @@ int CefV8ContextImpl::LiveCount() {
 }
 
 CefV8ContextImpl* CefV8ContextImpl::From(v8::Local<v8::Context> context) {
+  if (g_last_found && g_last_found->context_.Holds(context))
+    return g_last_found;
   if (context.IsEmpty() ||
       context->GetNumberOfEmbedderDataFields() <= kContextSlot ||
       context->GetAlignedPointerFromEmbedderData(kTagSlot) != TagAddress()) {
     return nullptr;
   }
-  return static_cast<CefV8ContextImpl*>(
+  g_last_found = static_cast<CefV8ContextImpl*>(
       context->GetAlignedPointerFromEmbedderData(kContextSlot));
+  return g_last_found;
 }
 
 CefV8ContextImpl* CefV8ContextImpl::Current(v8::Isolate* isolate) {
@@ -73,14 +81,17 @@ void CefV8ContextImpl::Invalidate() {
 
 void CefV8ContextImpl::Untie() {
   v8::Isolate* isolate = BoundIsolate();
-  if (!isolate || context_.IsEmpty())
-    return;
-  v8::HandleScope scope(isolate);
-  v8::Local<v8::Context> context = Handle(isolate);
-  if (From(context) != this)
-    return;
-  context->SetAlignedPointerInEmbedderData(kTagSlot, nullptr);
-  context->SetAlignedPointerInEmbedderData(kContextSlot, nullptr);
+  if (isolate && !context_.IsEmpty()) {
+    v8::HandleScope scope(isolate);
+    v8::Local<v8::Context> context = Handle(isolate);
+    if (From(context) == this) {
+      context->SetAlignedPointerInEmbedderData(kTagSlot, nullptr);
+      context->SetAlignedPointerInEmbedderData(kContextSlot, nullptr);
+    }
+  }
+  // Last: the lookup above remembers this context.
+  if (g_last_found == this)
+    g_last_found = nullptr;
 }
 
 CefRefPtr<CefBrowser> CefV8ContextImpl::GetBrowser() {
