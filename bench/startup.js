@@ -1,21 +1,27 @@
 'use strict'
-// Start-up of the win64 worker under wine64, against the smallest program
-// of its kind (bench/minimal_program.cpp: a GUI-subsystem wWinMain that
-// returns 0, same static runtime). Each run is one start of the program
-// until it has ended, as the client's browser process would start a GPU
-// sub-process; the CEF integration stand-in's switch makes the worker end
-// with exit code 0 at once, after its whole start-up and shut-down.
+// Start-up of the win64 worker under wine64, against two floors:
+// - the smallest program of its kind (bench/minimal_program.cpp: a
+//   GUI-subsystem wWinMain that returns 0, same static runtime);
+// - the smallest program that makes the system calls the worker's start-up
+//   must make (bench/minimal_program_system_calls.cpp: the log folder lookup
+//   and creation, DPI awareness, the crash handler's system DLLs), so that
+//   what the worker takes beyond it is its own start-up.
+// Each run is one start of the program until it has ended, as the client's
+// browser process would start a GPU sub-process; the CEF integration
+// stand-in's switch makes the worker end with exit code 0 at once, after its
+// whole start-up and shut-down.
 //
-// Both run with the same environment as scripts/wine64-run, in a prefix of
+// All run with the same environment as scripts/wine64-run, in a prefix of
 // their own whose wineserver is kept running (a warm prefix: its start is
 // paid once, not per run), interleaved; figures are medians. The worker's
 // log folder in the prefix is emptied first, so that runs of this
 // benchmark do not slow the next by the files they leave.
 //
 //   node bench/startup.js [--bin FOLDER] [--runs N]
-// FOLDER holds KeloMeeting.worker.exe and minimal_program.exe (default
+// FOLDER holds KeloMeeting.worker.exe and both minimal programs (default
 // build/win64/bin); the prefix is $KELO_WINEPREFIX if set, else
-// wineprefix-bench beside FOLDER.
+// wineprefix-bench beside FOLDER. Prints one line per floor: its name, its
+// median, the worker's median and their ratio.
 
 const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
@@ -38,11 +44,16 @@ const prefix = process.env.KELO_WINEPREFIX || path.join(path.dirname(bin), 'wine
 
 const PROGRAMS = {
   minimal: { file: path.join(bin, 'minimal_program.exe'), args: [] },
+  systemCalls: { file: path.join(bin, 'minimal_program_system_calls.exe'), args: [] },
   worker: {
     file: path.join(bin, 'KeloMeeting.worker.exe'),
     args: ['--type=gpu-process', '--kelo-standin-exit-code=0']
   }
 }
+
+// The floors' names in the output, which bench/lib/tables.js reads.
+const FLOORS = { minimal: 'minimal program', systemCalls: 'minimal program, system calls' }
+const FLOOR_WIDTH = 29
 
 // What scripts/wine64-run sets, for this prefix.
 const wineEnv = { ...process.env, WINEPREFIX: prefix, WINEARCH: 'win64', WINEDEBUG: '-all' }
@@ -98,16 +109,18 @@ emptyWorkerLogFolder()
 // A persistent wineserver for the prefix until the end.
 spawnSync(WINESERVER, ['-p'], { env: wineEnv, stdio: 'ignore' })
 try {
-  const samples = { minimal: [], worker: [] }
+  const samples = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]))
   for (let i = 0; i < WARM_UP_RUNS; i++) Object.values(PROGRAMS).forEach(millisecondsToRun)
   for (let i = 0; i < runs; i++) {
     for (const [name, program] of Object.entries(PROGRAMS)) samples[name].push(millisecondsToRun(program))
   }
-  const minimal = median(samples.minimal)
   const worker = median(samples.worker)
   console.log(`ms from start to end under wine64 (median of ${runs} interleaved runs, warm prefix)`)
-  console.log('minimal program   worker   ratio')
-  console.log(`${minimal.toFixed(1).padStart(15)}   ${worker.toFixed(1).padStart(6)}   ${(worker / minimal).toFixed(2).padStart(5)}`)
+  console.log(`${'floor'.padEnd(FLOOR_WIDTH)}   floor   worker   ratio`)
+  for (const [name, label] of Object.entries(FLOORS)) {
+    const floor = median(samples[name])
+    console.log(`${label.padEnd(FLOOR_WIDTH)}   ${floor.toFixed(1).padStart(5)}   ${worker.toFixed(1).padStart(6)}   ${(worker / floor).toFixed(2).padStart(5)}`)
+  }
 } finally {
   spawnSync(WINESERVER, ['-k'], { env: wineEnv, stdio: 'ignore' })
 }

@@ -91,14 +91,21 @@ function logRecord (output) {
   }))
 }
 
-// startup.js: "<minimal ms> <worker ms> <ratio>".
+// startup.js: "<floor> <floor ms> <worker ms> <ratio>", one line per floor.
+const STARTUP_FLOORS = {
+  'minimal program': 'a minimal program',
+  'minimal program, system calls': 'a minimal program making the system calls the worker must ' +
+    '(log folder lookup and creation, DPI awareness, loading dbghelp and rpcrt4)'
+}
+
 function startup (output) {
-  const pattern = new RegExp(`^${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
-  return rowsOf('startup.js', output, pattern, ([, minimal, worker]) => ({
-    what: 'start-up under wine64: win64 worker (gpu-process) against a minimal program',
-    baseline: `${minimal} ms`,
+  const floors = Object.keys(STARTUP_FLOORS).join('|')
+  const pattern = new RegExp(`^(${floors})\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
+  return rowsOf('startup.js', output, pattern, ([, floor, floorMs, worker]) => ({
+    what: `start-up under wine64: win64 worker (gpu-process) against ${STARTUP_FLOORS[floor]}`,
+    baseline: `${floorMs} ms`,
     measured: `${worker} ms`,
-    ratio: Number(worker) / Number(minimal)
+    ratio: Number(worker) / Number(floorMs)
   }))
 }
 
