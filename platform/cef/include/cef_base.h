@@ -42,26 +42,31 @@ class CefRefCount {
   mutable std::atomic<int> count_{0};
 };
 
-#define IMPLEMENT_REFCOUNTING(ClassName)          \
- public:                                          \
-  void AddRef() const override {                  \
-    ref_count_.AddRef();                          \
-  }                                               \
-  bool Release() const override {                 \
-    if (ref_count_.Release()) {                   \
-      delete static_cast<const ClassName*>(this); \
-      return true;                                \
-    }                                             \
-    return false;                                 \
-  }                                               \
-  bool HasOneRef() const override {               \
-    return ref_count_.HasOneRef();                \
-  }                                               \
-  bool HasAtLeastOneRef() const override {        \
-    return ref_count_.HasAtLeastOneRef();         \
-  }                                               \
-                                                  \
- private:                                         \
-  CefRefCount ref_count_
+#define IMPLEMENT_REFCOUNTING(ClassName) \
+  IMPLEMENT_REFCOUNTING_WITH_COUNT(ClassName, CefRefCount)
+
+// The stand-in's own: IMPLEMENT_REFCOUNTING over any count type with
+// CefRefCount's four members, for classes whose count needs no atomics.
+#define IMPLEMENT_REFCOUNTING_WITH_COUNT(ClassName, CountType) \
+ public:                                                       \
+  void AddRef() const override {                               \
+    ref_count_.AddRef();                                       \
+  }                                                            \
+  bool Release() const override {                              \
+    if (ref_count_.Release()) {                                \
+      delete static_cast<const ClassName*>(this);              \
+      return true;                                             \
+    }                                                          \
+    return false;                                              \
+  }                                                            \
+  bool HasOneRef() const override {                            \
+    return ref_count_.HasOneRef();                             \
+  }                                                            \
+  bool HasAtLeastOneRef() const override {                     \
+    return ref_count_.HasAtLeastOneRef();                      \
+  }                                                            \
+                                                               \
+ private:                                                      \
+  CountType ref_count_
 
 #endif  // CEF_INCLUDE_CEF_BASE_H_
