@@ -132,8 +132,7 @@ int Renderer::AddTimer(Page& page,
                        CefRefPtr<CefV8Value> function,
                        CefV8ValueList arguments) {
   const int id = next_timer_id_++;
-  timers_.push_back(
-      Timer{id, page.id, page.context, function, std::move(arguments)});
+  timers_.push_back(Timer{id, page.context, function, std::move(arguments)});
   return id;
 }
 
@@ -193,7 +192,6 @@ void Renderer::Expose(Page& page,
   exposed_.push_back(std::make_unique<Exposed>());
   Exposed& exposed = *exposed_.back();
   exposed.renderer = this;
-  exposed.page_id = page.id;
   exposed.function.Reset(isolate, function);
   v8::Local<v8::Function> caller;
   if (v8::Function::New(context, &CallExposed,

@@ -98,7 +98,6 @@ class Renderer {
  private:
   struct Timer {
     int id;
-    int page_id;
     CefRefPtr<cefv8::CefV8ContextImpl> context;
     CefRefPtr<CefV8Value> function;
     CefV8ValueList arguments;
@@ -106,7 +105,6 @@ class Renderer {
 
   struct Exposed {
     Renderer* renderer;
-    int page_id;
     cefv8::PersistentHandle function;
   };
 

@@ -50,8 +50,4 @@ void PageScriptScope::PerformCheckpoints() {
   g_touched_queues->clear();
 }
 
-bool PageScriptScope::InPageScript() {
-  return g_depth > 0;
-}
-
 }  // namespace cefv8

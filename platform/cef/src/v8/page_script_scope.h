@@ -22,9 +22,6 @@ class PageScriptScope {
   v8::Local<v8::Context> context() const { return context_; }
   v8::TryCatch& try_catch() { return try_catch_; }
 
-  // True while page script (or a native call made from it) is running.
-  static bool InPageScript();
-
  private:
   void PerformCheckpoints();
 
