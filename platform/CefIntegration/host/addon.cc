@@ -23,10 +23,6 @@
 namespace renderer_host {
 namespace {
 
-// Values handed to Node are JSON-like; Chromium's JSON reader allows the
-// same depth.
-constexpr int kCopyDepth = 200;
-
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, const std::string& text) {
   return v8::String::NewFromUtf8(isolate, text.c_str()).ToLocalChecked();
 }

@@ -16,9 +16,6 @@ namespace renderer_host {
 namespace {
 
 constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
-// Values that pass between a page and Node are JSON-like; Chromium's JSON
-// reader allows the same depth.
-constexpr int kCopyDepth = 200;
 constexpr int kScriptResourceType = 256;
 constexpr int kScriptResourceId = 1006;
 
@@ -38,6 +35,27 @@ std::string ExceptionText(v8::Isolate* isolate,
   if (!text->ToString(context).ToLocal(&string))
     return "exception";
   return *v8::String::Utf8Value(isolate, string);
+}
+
+// Calls |function| in Node's context |node|: its result, or empty with
+// |error| saying why.
+v8::MaybeLocal<v8::Value> CallInNode(v8::Isolate* isolate,
+                                     v8::Local<v8::Context> node,
+                                     v8::Local<v8::Function> function,
+                                     std::vector<v8::Local<v8::Value>>& argv,
+                                     std::string* error) {
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> result;
+  if (function
+          ->Call(node, v8::Undefined(isolate), static_cast<int>(argv.size()),
+                 argv.data())
+          .ToLocal(&result)) {
+    return result;
+  }
+  *error = try_catch.HasCaught()
+               ? ExceptionText(isolate, node, try_catch.Exception())
+               : "the renderer host is gone";
+  return v8::MaybeLocal<v8::Value>();
 }
 
 }  // namespace
@@ -215,18 +233,9 @@ void Renderer::CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info) {
     argv.push_back(CopyValue(isolate, info[i], node, limit));
   v8::Local<v8::Value> result;
   std::string error;
-  {
-    v8::TryCatch try_catch(isolate);
-    if (!exposed->function.Get<v8::Function>(isolate)
-             ->Call(node, v8::Undefined(isolate), static_cast<int>(argv.size()),
-                    argv.data())
-             .ToLocal(&result)) {
-      error = try_catch.HasCaught()
-                  ? ExceptionText(isolate, node, try_catch.Exception())
-                  : "the renderer host is gone";
-    }
-  }
-  if (result.IsEmpty()) {
+  if (!CallInNode(isolate, node, exposed->function.Get<v8::Function>(isolate),
+                  argv, &error)
+           .ToLocal(&result)) {
     isolate->ThrowException(v8::Exception::Error(
         v8::String::NewFromUtf8(isolate, error.c_str()).ToLocalChecked()));
     return;
@@ -248,15 +257,9 @@ bool Renderer::CallHost(const Page& page,
   int limit = kCopyDepth;
   for (v8::Local<v8::Value> argument : arguments)
     argv.push_back(CopyValue(isolate, argument, node, limit));
-  v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> answer;
-  if (!host_.Get<v8::Function>(isolate)
-           ->Call(node, v8::Undefined(isolate), static_cast<int>(argv.size()),
-                  argv.data())
+  if (!CallInNode(isolate, node, host_.Get<v8::Function>(isolate), argv, error)
            .ToLocal(&answer)) {
-    *error = try_catch.HasCaught()
-                 ? ExceptionText(isolate, node, try_catch.Exception())
-                 : "the renderer host is gone";
     return false;
   }
   *result = scope.Escape(

@@ -5,6 +5,10 @@
 
 namespace renderer_host {
 
+// The nesting limit of values that pass between a page and Node: they are
+// JSON-like, and Chromium's JSON reader allows the same depth.
+constexpr int kCopyDepth = 200;
+
 // Copies |value| into |target| as plain data, the way one page's value
 // reaches another page (or Node):
 // - primitives stay as they are (a string stays a string); symbols become
