@@ -94,14 +94,11 @@ void CloseRenderer(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!renderer)
     return;
   AddonState& state = State();
-  for (auto it = state.page_renderers.begin();
-       it != state.page_renderers.end();) {
-    if (it->second == renderer) {
-      state.pages.erase(it->first);
-      it = state.page_renderers.erase(it);
-    } else {
+  for (auto it = state.pages.begin(); it != state.pages.end();) {
+    if (it->second.renderer == renderer)
+      it = state.pages.erase(it);
+    else
       ++it;
-    }
   }
   v8::HandleScope scope(info.GetIsolate());
   auto it = state.renderers.find(renderer->process());
@@ -131,8 +128,7 @@ void OpenPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
                "script failed");
     return;
   }
-  state.pages[id] = page;
-  state.page_renderers[id] = renderer;
+  state.pages[id] = {page, renderer};
   info.GetReturnValue().Set(id);
 }
 
@@ -349,7 +345,6 @@ void CleanUp(void* /*unused*/) {
     state.renderers.clear();
     state.closed_renderers.clear();
     state.pages.clear();
-    state.page_renderers.clear();
   }
   cefv8::UnbindIsolate();
 }

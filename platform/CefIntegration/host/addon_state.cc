@@ -47,12 +47,12 @@ Page* LivePageArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
     const int id = info[index].As<v8::Int32>()->Value();
     auto it = State().pages.find(id);
     if (it != State().pages.end()) {
-      if (it->second->released) {
+      if (it->second.page->released) {
         ThrowError(isolate, "the page was released");
         return nullptr;
       }
-      *renderer = State().page_renderers[id];
-      return it->second;
+      *renderer = it->second.renderer;
+      return it->second.page;
     }
   }
   ThrowError(isolate, "the page's renderer is closed");

@@ -17,12 +17,16 @@ namespace renderer_host {
 // The addon's renderers and pages by the ids that index.js holds. On the
 // heap: dropped, with every V8 handle, when Node's environment is cleaned up.
 struct AddonState {
+  struct PageEntry {
+    Page* page;
+    Renderer* renderer;
+  };
+
   std::map<int, std::unique_ptr<Renderer>> renderers;
   // A renderer may be closed from page script it runs (a timer, a page's
   // call into Node): closed ones stay allocated until the environment goes.
   std::vector<std::unique_ptr<Renderer>> closed_renderers;
-  std::map<int, Page*> pages;
-  std::map<int, Renderer*> page_renderers;
+  std::map<int, PageEntry> pages;
   int next_process = 1;
   int next_page = 1;
 };
