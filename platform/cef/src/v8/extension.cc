@@ -194,6 +194,13 @@ const ProcessExtensions* ExtensionsOf(int process) {
   return &MutableExtensionsOf(process);
 }
 
+std::vector<const char*> V8ExtensionNames(int process) {
+  std::vector<const char*> names;
+  for (size_t slot : ExtensionsOf(process)->slots)
+    names.push_back(TheRegistry().extensions[slot]->name());
+  return names;
+}
+
 void ForgetProcessExtensions(int process) {
   DropHandlers(MutableExtensionsOf(process));
 }
@@ -233,15 +240,13 @@ bool CefRegisterExtension(const CefString& extension_name,
       cefv8::MutableExtensionsOf(standin::CurrentProcess());
   if (name.empty())
     return false;
-  for (const std::string& existing : registered.names) {
-    if (existing == name)
+  for (size_t slot : registered.slots) {
+    if (cefv8::TheRegistry().extensions[slot]->registered_name() == name)
       return false;
   }
   cefv8::V8Extension& extension =
       cefv8::ExtensionFor(name, javascript_code.ToString());
-  registered.names.push_back(name);
   registered.slots.push_back(extension.slot());
-  registered.v8_names.push_back(extension.name());
   if (registered.handlers.size() <= extension.slot())
     registered.handlers.resize(extension.slot() + 1);
   registered.handlers[extension.slot()] = handler;

@@ -22,9 +22,7 @@ namespace cefv8 {
 
 // What one simulated process registered.
 struct ProcessExtensions {
-  std::vector<std::string> names;     // as registered, to refuse twins
-  std::vector<size_t> slots;          // their V8 extensions, in order
-  std::vector<const char*> v8_names;  // the same, for a context's configuration
+  std::vector<size_t> slots;  // the V8 extensions registered, in order
   std::vector<CefRefPtr<CefV8Handler>> handlers;  // by V8 extension slot
 
   CefV8Handler* HandlerFor(size_t slot) const {
@@ -34,6 +32,10 @@ struct ProcessExtensions {
 
 // Never null; made on first use and kept (contexts point at it).
 const ProcessExtensions* ExtensionsOf(int process);
+
+// The V8 names of the extensions that |process| registered, in order, for a
+// context's configuration.
+std::vector<const char*> V8ExtensionNames(int process);
 
 // Drops the handlers that |process| registered (when the native calls
 // running end: see ReleaseHandlersAfterCalls).

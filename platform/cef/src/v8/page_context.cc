@@ -14,7 +14,7 @@ CefRefPtr<CefV8ContextImpl> CreatePageContext(
     return nullptr;
   v8::HandleScope scope(isolate);
   const ProcessExtensions* extensions = ExtensionsOf(process);
-  std::vector<const char*> names = extensions->v8_names;
+  std::vector<const char*> names = V8ExtensionNames(process);
   v8::ExtensionConfiguration configuration(static_cast<int>(names.size()),
                                            names.data());
   v8::MicrotaskQueue* microtasks = NewMicrotaskQueue();
