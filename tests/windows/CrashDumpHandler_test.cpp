@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileContent.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
 #include "worker/DumpFile.h"
@@ -32,13 +32,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     names.push_back(entry.path().filename().string());
   return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class CrashDumpHandlerTest : public ::testing::Test {
@@ -65,7 +58,7 @@ TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
                            std::to_string(GetCurrentThreadId()) + kDumpName)))
       << names[0];
   EXPECT_EQ(names[0].find(match[1].str()), std::string::npos);
-  EXPECT_EQ(ReadFile(scratch_.path() / names[0]).substr(0, 4), "MDMP");
+  EXPECT_EQ(FileContent(scratch_.path() / names[0]).substr(0, 4), "MDMP");
 }
 
 TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileContent.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
 
@@ -35,13 +35,6 @@ SYSTEMTIME Time(WORD year,
   time.wSecond = second;
   time.wMilliseconds = milliseconds;
   return time;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(DumpFileNameTest, ProcessThreadLocalTimeAndPlainMilliseconds) {
@@ -83,7 +76,7 @@ TEST_F(NameDumpTest, MovesTheWrittenDumpToItsName) {
       Write(L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f", "MDMP first");
   ASSERT_TRUE(NameDump(written, folder_, L"1_2_20261216-230102.5.dmp"));
   EXPECT_FALSE(fs::exists(written));
-  EXPECT_EQ(ReadFile(scratch_.path() / "1_2_20261216-230102.5.dmp"),
+  EXPECT_EQ(FileContent(scratch_.path() / "1_2_20261216-230102.5.dmp"),
             "MDMP first");
 }
 
@@ -93,7 +86,7 @@ TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
                        folder_, name));
   std::wstring second = Write(L"22222222-2222-2222-2222-222222222222", "two");
   EXPECT_FALSE(NameDump(second, folder_, name));
-  EXPECT_EQ(ReadFile(scratch_.path() / name), "one");
+  EXPECT_EQ(FileContent(scratch_.path() / name), "one");
   EXPECT_FALSE(fs::exists(second));
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()),
                           fs::directory_iterator()),

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "FileContent.h"
 #include "LocalAppDataRedirect.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 using KeloClientSubProcess::GetLogFolder;
 
 const wchar_t kSubPath[] = L"\\Velmora\\Velmora Meeting\\Log\\";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class LogFolderTest : public ::testing::Test {
  protected:
@@ -91,7 +84,7 @@ TEST_F(LogFolderTest, NonAsciiPathReachesTheLogAsUtf8AndTheDumpHandlerAsUtf16) {
   const fs::path logFile =
       fs::path(localAppData + kSubPath) /
       ("worker." + std::to_string(GetCurrentProcessId()) + ".log");
-  EXPECT_NE(ReadFile(logFile).find("written into the non-ASCII folder"),
+  EXPECT_NE(FileContent(logFile).find("written into the non-ASCII folder"),
             std::string::npos);
 
   // The handler stays installed in this process, as in the worker.

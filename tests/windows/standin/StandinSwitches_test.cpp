@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FileContent.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -19,13 +19,6 @@ fs::path ExecutableFolder() {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   return fs::path(path).parent_path();
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct Outcome {
@@ -79,7 +72,7 @@ Outcome RunSubprocess(const std::wstring& switches) {
   GetExitCodeProcess(process.hProcess, &exit_code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return {exit_code, ReadFile(output.path())};
+  return {exit_code, FileContent(output.path())};
 }
 
 struct SwitchCase {
@@ -159,7 +152,7 @@ TEST(ExtensionOutTest, AppendsNameNewlineAndCodeAsUtf8) {
       RunSubprocess(L"--type=renderer --kelo-standin-extension-out=\"" +
                     extensions.path().wstring() + L"\"");
   EXPECT_EQ(run.exit_code, 0u);
-  EXPECT_EQ(ReadFile(extensions.path()),
+  EXPECT_EQ(FileContent(extensions.path()),
             "before\nv8/test\nvar text = '\xC3\xA9\xE4\xB8\xAD';\r\n"
             "native function Run();\r\n");
 }
