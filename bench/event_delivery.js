@@ -20,6 +20,7 @@
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
 const { Renderer, testing } = require('../platform/CefIntegration/host')
+const { median } = require('./lib/median')
 
 const PAGES = 10
 const PER_PAGE = 100
@@ -30,11 +31,6 @@ const FIRES_PER_ROUND = 20
 const BODIES = {
   counting: 'function (event) { count += 1 }',
   reading: "function (event) { count += (typeof event === 'string' ? JSON.parse(event) : event).n }"
-}
-
-function median (values) {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.floor(sorted.length / 2)]
 }
 
 // Nanoseconds per callback of |action|, which reaches every callback |times| times.

@@ -34,8 +34,8 @@ namespace fs = std::filesystem;
 constexpr char kSource[] = "src\\MeetingManager\\win32\\MeetingV8Handler";
 constexpr int kLine = 217;
 // The worker's rotation: files of 10 MiB, 20 of them kept.
-constexpr size_t kFileBytes = 10u << 20;
-constexpr size_t kKeptFiles = 20;
+constexpr int kFileMiB = 10;
+constexpr int kKeptFiles = 20;
 
 // A folder of its own, removed with everything in it at the end.
 class ScratchFolder {
@@ -63,7 +63,7 @@ void LogManagerRecord(benchmark::State& state) {
   ScratchFolder folder("kelo-bench-logmanager");
   clientCommon::LogManager& log = clientCommon::LogManager::GetInstance();
   if (!log.Init(folder.path().u8string(), "KeloMeeting.worker", "worker.log",
-                false, 2, 0, 10, 0, 20, 10, true)) {
+                false, 2, 0, kFileMiB, 0, kKeptFiles, 10, true)) {
     state.SkipWithError("LogManager::Init failed");
     return;
   }
@@ -76,7 +76,8 @@ void LogManagerRecord(benchmark::State& state) {
 void SpdlogRecord(benchmark::State& state) {
   ScratchFolder folder("kelo-bench-spdlog");
   auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-      (folder.path() / "worker.log").native(), kFileBytes, kKeptFiles);
+      (folder.path() / "worker.log").native(), size_t{kFileMiB} << 20,
+      size_t{kKeptFiles});
   spdlog::logger logger("bench", std::move(sink));
   logger.set_formatter(std::make_unique<spdlog::pattern_formatter>(
       "%Y-%m-%d %H:%M:%S.%e %P %t %l %g(%#): %v",

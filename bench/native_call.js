@@ -8,6 +8,7 @@
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
 const { Renderer, testing } = require('../platform/CefIntegration/host')
+const { median } = require('./lib/median')
 
 const CALLS = 200000
 const ROUNDS = 15
@@ -17,11 +18,6 @@ const ROUNDS = 15
 const SHAPES = {
   'no arguments': '',
   'module, name, list': "'Tovrin4CEF.Logger', 'info', list"
-}
-
-function median (values) {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.floor(sorted.length / 2)]
 }
 
 function nanosPerCall (page, fn, args) {

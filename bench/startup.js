@@ -27,6 +27,8 @@ const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
 
+const { median } = require('./lib/median')
+
 const LOADER = '/usr/lib/wine/wine64'
 const WINESERVER = '/usr/lib/wine/wineserver'
 const WARM_UP_RUNS = 3
@@ -61,11 +63,6 @@ wineEnv.WINEDLLOVERRIDES = 'mscoree,mshtml,winemenubuilder.exe=' +
   (process.env.WINEDLLOVERRIDES ? ';' + process.env.WINEDLLOVERRIDES : '')
 delete wineEnv.DISPLAY
 delete wineEnv.WAYLAND_DISPLAY
-
-function median (values) {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.floor(sorted.length / 2)]
-}
 
 function fail (message) {
   console.error(`startup: ${message}`)
