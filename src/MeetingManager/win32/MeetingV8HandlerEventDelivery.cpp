@@ -123,10 +123,22 @@ void AppendRecipient(std::string& recipients, int32 browserId) {
   recipients.append(text, end - text);
 }
 
-void CallRegistration(const EventRegistration& record,
-                      const CefV8ValueList& arguments) {
+// Calls |record|, with the parameter that |convert| makes in its context as
+// argument when |param| is there and valid. False when that context could
+// not be entered: the registration is skipped, not called.
+template <typename Param, typename Convert>
+bool CallRegistration(const EventRegistration& record,
+                      const CefRefPtr<Param>& param,
+                      Convert convert,
+                      CefV8ValueList& arguments) {
+  arguments.clear();
+  if (param && param->IsValid() &&
+      !ConvertParameterInto(record.context, convert, arguments)) {
+    return false;
+  }
   record.callback->ExecuteFunctionWithContext(record.context, record.receiver,
                                               arguments);
+  return true;
 }
 
 }  // namespace
@@ -147,20 +159,13 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   const size_t registered = CountEventRegistrations(records);
   std::string recipients;
   CefV8ValueList arguments;
+  const auto convert = [&](CefRefPtr<CefV8Value>& converted) {
+    cefIntegration::CefJSConversion::CefV8ValueToV8Value(param, converted,
+                                                         limit);
+  };
   ForEachRegistration(records, [&](const EventRegistration& record) {
-    arguments.clear();
-    if (param && param->IsValid() &&
-        !ConvertParameterInto(
-            record.context,
-            [&](CefRefPtr<CefV8Value>& converted) {
-              cefIntegration::CefJSConversion::CefV8ValueToV8Value(
-                  param, converted, limit);
-            },
-            arguments)) {
-      return;
-    }
-    CallRegistration(record, arguments);
-    AppendRecipient(recipients, record.browserId);
+    if (CallRegistration(record, param, convert, arguments))
+      AppendRecipient(recipients, record.browserId);
   });
 
   if (registered == 0) {
@@ -226,22 +231,15 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   std::string recipients;
   bool called = false;
   CefV8ValueList arguments;
+  const auto convert = [&](CefRefPtr<CefV8Value>& converted) {
+    cefIntegration::CefJSConversion::CefValueToV8Value(param, converted);
+  };
   ForEachRegistration(entry->second, [&](const EventRegistration& record) {
     if (transmitBrowser != 0 && transmitBrowser != record.browserId)
       return;
-    arguments.clear();
-    if (param && param->IsValid() &&
-        !ConvertParameterInto(
-            record.context,
-            [&](CefRefPtr<CefV8Value>& converted) {
-              cefIntegration::CefJSConversion::CefValueToV8Value(param,
-                                                                 converted);
-            },
-            arguments)) {
+    if (!CallRegistration(record, param, convert, arguments))
       return;
-    }
     AppendRecipient(recipients, record.browserId);
-    CallRegistration(record, arguments);
     called = true;
   });
 
