@@ -440,30 +440,30 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
   // CEF runs a function outside any page in the current context; here that
   // is Node's, whose script needs no page's care.
   if (!page) {
-    v8::Local<v8::Context> current = isolate->GetCurrentContext();
     v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> recv =
-        receiver ? receiver->Get(isolate) : current->Global().As<v8::Value>();
-    v8::Local<v8::Value> result;
-    if (!Get(isolate)
-             .As<v8::Function>()
-             ->Call(current, recv, argc, argv)
-             .ToLocal(&result)) {
-      Caught(current, try_catch);
-      return nullptr;
-    }
-    return Wrap(isolate, result, nullptr);
+    return CallIn(isolate->GetCurrentContext(), try_catch, nullptr, receiver,
+                  argc, argv);
   }
   PageScriptScope script(*page);
-  v8::Local<v8::Value> recv = receiver
-                                  ? receiver->Get(isolate)
-                                  : script.context()->Global().As<v8::Value>();
+  return CallIn(script.context(), script.try_catch(), page, receiver, argc,
+                argv);
+}
+
+CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
+                                             v8::TryCatch& try_catch,
+                                             CefV8ContextImpl* page,
+                                             CefV8ValueImpl* receiver,
+                                             int argc,
+                                             v8::Local<v8::Value>* argv) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> recv =
+      receiver ? receiver->Get(isolate) : context->Global().As<v8::Value>();
   v8::Local<v8::Value> result;
   if (!Get(isolate)
            .As<v8::Function>()
-           ->Call(script.context(), recv, argc, argv)
+           ->Call(context, recv, argc, argv)
            .ToLocal(&result)) {
-    Caught(script.context(), script.try_catch());
+    Caught(context, try_catch);
     return nullptr;
   }
   return Wrap(isolate, result, page);

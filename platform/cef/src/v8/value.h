@@ -192,6 +192,15 @@ class CefV8ValueImpl final : public CefV8Value {
               v8::Local<v8::Object>* object,
               v8::Local<v8::Context>* context);
   void Caught(v8::Local<v8::Context> context, v8::TryCatch& try_catch);
+  // Calls this function in |context| on |receiver| (else the global object)
+  // under |try_catch|: the result wrapped for |page| (null for Node's
+  // context), or null with the exception kept.
+  CefRefPtr<CefV8Value> CallIn(v8::Local<v8::Context> context,
+                               v8::TryCatch& try_catch,
+                               CefV8ContextImpl* page,
+                               CefV8ValueImpl* receiver,
+                               int argc,
+                               v8::Local<v8::Value>* argv);
   // Answers access(isolate, object, context) on this object within a
   // HandleScope, keeping what it throws; answers fallback when this is no
   // live object.
