@@ -33,9 +33,8 @@ CefV8ValueImpl* Impl(const CefRefPtr<CefV8Value>& value) {
 class RunningCall {
  public:
   explicit RunningCall(CefV8ContextImpl* context)
-      : context_(context), previous_process_(IsolateThreadProcess()) {
-    if (context)
-      IsolateThreadProcess() = context->process();
+      : context_(context),
+        process_(context ? context->process() : IsolateThreadProcess()) {
     if (!g_frames)
       g_frames = new std::vector<std::unique_ptr<CallFrame>>;
     if (g_frames->size() == g_calls_running)
@@ -43,7 +42,6 @@ class RunningCall {
     frame_ = (*g_frames)[g_calls_running++].get();
   }
   ~RunningCall() {
-    IsolateThreadProcess() = previous_process_;
     if (--g_calls_running == 0 && g_dropped_handlers)
       std::vector<CefRefPtr<CefV8Handler>>().swap(*g_dropped_handlers);
   }
@@ -54,7 +52,7 @@ class RunningCall {
 
  private:
   CefRefPtr<CefV8ContextImpl> context_;
-  int previous_process_;
+  IsolateProcessScope process_;
   CallFrame* frame_;
 };
 

@@ -88,6 +88,21 @@ inline int& IsolateThreadProcess() {
   return *g_isolate_thread_process;
 }
 
+// Makes |process| current on the isolate's thread until the scope ends.
+class IsolateProcessScope {
+ public:
+  explicit IsolateProcessScope(int process)
+      : previous_(IsolateThreadProcess()) {
+    IsolateThreadProcess() = process;
+  }
+  ~IsolateProcessScope() { IsolateThreadProcess() = previous_; }
+  IsolateProcessScope(const IsolateProcessScope&) = delete;
+  IsolateProcessScope& operator=(const IsolateProcessScope&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Work to do at UnbindIsolate() before the handles go, such as dropping
 // the references that keep CEF objects (and so their handles) alive.
 void AddUnbindTask(void (*task)());

@@ -23,12 +23,11 @@ void Touch(v8::MicrotaskQueue* queue) {
 }  // namespace
 
 PageScriptScope::PageScriptScope(CefV8ContextImpl& context)
-    : previous_process_(IsolateThreadProcess()),
+    : process_(context.process()),
       context_(context.Handle(BoundIsolate())),
       context_scope_(context_),
       microtasks_(context.microtasks()),
       try_catch_(BoundIsolate()) {
-  IsolateThreadProcess() = context.process();
   ++g_depth;
   Touch(microtasks_);
 }
@@ -37,7 +36,6 @@ PageScriptScope::~PageScriptScope() {
   if (g_depth == 1)
     PerformCheckpoints();
   --g_depth;
-  IsolateThreadProcess() = previous_process_;
 }
 
 // Still counted as page script (and under this page's process) while the

@@ -25,7 +25,7 @@ class PageScriptScope {
  private:
   void PerformCheckpoints();
 
-  int previous_process_;
+  IsolateProcessScope process_;
   v8::Local<v8::Context> context_;
   v8::Context::Scope context_scope_;
   v8::MicrotaskQueue* microtasks_;
