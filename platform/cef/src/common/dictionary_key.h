@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "include/internal/cef_string.h"
+#include "standin/utf.h"
 
 namespace standin::values {
 
@@ -18,14 +19,6 @@ namespace key_units {
 
 inline std::u16string_view Of(const CefString& text) {
   return std::u16string_view(text.c_str(), text.length());
-}
-
-inline bool IsLead(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-inline bool IsTrail(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 // Code units compare in code point order once surrogates, which only encode
@@ -58,10 +51,10 @@ struct KeyOrder {
 inline bool IsWellFormed(const CefString& key) {
   const std::u16string_view units = key_units::Of(key);
   for (size_t i = 0; i < units.size(); ++i) {
-    if (key_units::IsLead(units[i]) && i + 1 < units.size() &&
-        key_units::IsTrail(units[i + 1])) {
+    if (utf::IsLeadSurrogate(units[i]) && i + 1 < units.size() &&
+        utf::IsTrailSurrogate(units[i + 1])) {
       ++i;
-    } else if (key_units::IsLead(units[i]) || key_units::IsTrail(units[i])) {
+    } else if (utf::IsSurrogate(units[i])) {
       return false;
     }
   }

@@ -236,17 +236,17 @@ class JsonParser {
   // surrogate is refused.
   bool ParseUnicodeEscape(std::string& text) {
     const std::optional<char32_t> unit = ParseHex4();
-    if (!unit || (*unit >= 0xDC00 && *unit <= 0xDFFF))
+    if (!unit || standin::utf::IsTrailSurrogate(*unit))
       return false;
     char32_t code_point = *unit;
-    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+    if (standin::utf::IsLeadSurrogate(*unit)) {
       if (text_.substr(pos_, 2) != "\\u")
         return false;
       pos_ += 2;
       const std::optional<char32_t> low = ParseHex4();
-      if (!low || *low < 0xDC00 || *low > 0xDFFF)
+      if (!low || !standin::utf::IsTrailSurrogate(*low))
         return false;
-      code_point = 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00);
+      code_point = standin::utf::CombineSurrogates(*unit, *low);
     }
     standin::utf::AppendUtf8(text, code_point);
     return true;

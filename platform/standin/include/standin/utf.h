@@ -17,6 +17,19 @@ inline bool IsSurrogate(char32_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
+inline bool IsLeadSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+inline bool IsTrailSurrogate(char32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The code point that a lead and a trail surrogate encode together.
+inline char32_t CombineSurrogates(char32_t lead, char32_t trail) {
+  return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00);
+}
+
 inline void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -50,11 +63,11 @@ template <typename Units>
 char32_t NextUtf16(const Units& s, size_t& i) {
   using Unit = std::make_unsigned_t<typename Units::value_type>;
   const char32_t c = static_cast<Unit>(s[i++]);
-  if (c >= 0xD800 && c <= 0xDBFF && i < s.size()) {
+  if (IsLeadSurrogate(c) && i < s.size()) {
     const char32_t next = static_cast<Unit>(s[i]);
-    if (next >= 0xDC00 && next <= 0xDFFF) {
+    if (IsTrailSurrogate(next)) {
       ++i;
-      return 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+      return CombineSurrogates(c, next);
     }
   }
   return IsSurrogate(c) ? kReplacement : c;
