@@ -25,7 +25,7 @@
 #include "spdlog/logger.h"
 #include "spdlog/pattern_formatter.h"
 #include "spdlog/sinks/rotating_file_sink.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 #include "standin/utf.h"
 

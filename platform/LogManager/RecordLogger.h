@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace spdlog {
 class logger;

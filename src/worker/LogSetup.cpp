@@ -1,7 +1,7 @@
 #include "worker/LogSetup.h"
 
 #include "worker/LogFolder.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace KeloClientSubProcess {
 

@@ -7,10 +7,10 @@
 
 #include "MeetingManager/win32/MeetingV8Handler.h"
 #include "include/cef_app.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 #include "worker/CrashDumpHandler.h"
 #include "worker/LogFolder.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
 

@@ -1,7 +1,7 @@
 // The log library as the worker uses it: records read back from the files
 // that it writes.
 
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 #include <unistd.h>
 

@@ -15,7 +15,7 @@
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
 #include "worker/CrashDumpHandler.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
 

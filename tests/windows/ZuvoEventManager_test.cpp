@@ -14,7 +14,7 @@
 
 #include "MeetingManager/win32/ZuvoEventManager.h"
 #include "gtest/gtest.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // holds the render delegate for as long as it lives. How the sub-process
 // runs (InitializeSubProcess) depends on the platform.
 
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace cefIntegration {
 

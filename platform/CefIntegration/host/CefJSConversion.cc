@@ -9,7 +9,7 @@
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
 #include "value_copy.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace cefIntegration {
 namespace {

@@ -4,7 +4,7 @@
 // delegate's OnWebKitInitialized, and returns 0 at once; the renderer host
 // then drives the delegate.
 
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace cefIntegration {
 

@@ -10,7 +10,7 @@
 #include "standin/executable_image.h"
 #include "standin/process.h"
 #include "value_copy.h"
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace renderer_host {
 namespace {

@@ -13,7 +13,7 @@
 #include "page_globals_handler.h"
 #include "src/v8/context.h"
 #include "src/v8/isolate_binding.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace renderer_host {
 

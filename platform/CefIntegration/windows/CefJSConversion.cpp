@@ -2,7 +2,7 @@
 // in a context. Both conversions return false and leave |target| unset, as
 // the real library does when it cannot convert.
 
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace cefIntegration {
 

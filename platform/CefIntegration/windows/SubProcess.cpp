@@ -24,7 +24,7 @@
 
 #include "StandinFault.h"
 #include "standin_switch.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace cefIntegration {
 

@@ -1,7 +1,7 @@
 #ifndef SRC_MEETINGMANAGER_WIN32_HANDLERLOG_H_
 #define SRC_MEETINGMANAGER_WIN32_HANDLERLOG_H_
 
-#include "worker/LogManager.h"
+#include "LogManager.h"
 
 namespace KeloClientSubProcess {
 

@@ -12,7 +12,7 @@
 
 #include "MeetingManager/win32/RenderObjectKey.h"
 #include "include/cef_v8.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace KeloClientSubProcess {
 

@@ -18,7 +18,7 @@
 #include "dll_function.h"
 #include "include/cef_app.h"
 #include "include/cef_v8.h"
-#include "worker/CefIntegration.h"
+#include "CefIntegration.h"
 
 namespace {
 
