@@ -14,16 +14,16 @@ enum class StoreFunction { kSet, kGet, kRelease, kDelete };
 
 // A page function of the store; its refusals name it.
 struct StoreFunctionEntry {
-  std::u16string_view name;
+  std::string_view name;
   const char* operation;
   StoreFunction function;
 };
 
 constexpr StoreFunctionEntry kStoreFunctions[] = {
-    {u"setRenderObject", "setRenderObject", StoreFunction::kSet},
-    {u"getRenderObject", "getRenderObject", StoreFunction::kGet},
-    {u"releaseRenderObject", "releaseRenderObject", StoreFunction::kRelease},
-    {u"deleteRenderObject", "deleteRenderObject", StoreFunction::kDelete},
+    {"setRenderObject", "setRenderObject", StoreFunction::kSet},
+    {"getRenderObject", "getRenderObject", StoreFunction::kGet},
+    {"releaseRenderObject", "releaseRenderObject", StoreFunction::kRelease},
+    {"deleteRenderObject", "deleteRenderObject", StoreFunction::kDelete},
 };
 
 const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
