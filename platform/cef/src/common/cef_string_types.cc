@@ -1,18 +1,28 @@
 // libcef's C string functions. Every buffer they allocate is a new[] array
 // with a closing null unit, freed by the matching delete[] that they put
-// into the structure.
+// into the structure. A conversion runs twice over its source, counting
+// the units it makes and then writing them: one allocation of the final
+// size, no intermediate copy.
 
 #include "include/internal/cef_string_types.h"
 
 #include <algorithm>
-#include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 #include "standin/utf.h"
 #include "string_units.h"
 
 namespace {
+
+using standin::utf::AppendUtf16;
+using standin::utf::AppendUtf8;
+using standin::utf::NextUtf16;
+using standin::utf::NextUtf8;
+using standin::utf::NextWide;
+
+template <typename Struct>
+using UnitOf = std::remove_pointer_t<decltype(Struct::str)>;
 
 template <typename Unit>
 void DeleteUnits(Unit* units) {
@@ -28,35 +38,52 @@ void Clear(Struct* text) {
   text->dtor = nullptr;
 }
 
-// A new buffer for |length| units that |output| owns, in place of what it
-// held.
+// Makes |output| own |units|, freeing what it held.
 template <typename Struct>
-auto OwnNew(Struct* output, size_t length) {
-  using Unit = std::remove_pointer_t<decltype(output->str)>;
-  Unit* units = new Unit[length + 1];
-  units[length] = 0;
+void Own(Struct* output, UnitOf<Struct>* units, size_t length) {
   Clear(output);
   output->str = units;
   output->length = length;
-  output->dtor = &DeleteUnits<Unit>;
+  output->dtor = &DeleteUnits<UnitOf<Struct>>;
+}
+
+template <typename Unit>
+Unit* NewUnits(size_t length) {
+  Unit* units = new Unit[length + 1];
+  units[length] = 0;
   return units;
 }
 
-// Copies first, so that |src| may be |output|'s own text.
-template <typename Struct, typename Unit>
-int SetCopy(const Unit* src, size_t src_len, Struct* output) {
+// The outputs that a conversion writes to.
+template <typename Unit>
+struct UnitCounter {
+  using value_type = Unit;
+  void push_back(Unit) { ++count; }
+  size_t count = 0;
+};
+
+template <typename Unit>
+struct UnitWriter {
+  using value_type = Unit;
+  void push_back(Unit unit) { *next++ = unit; }
+  Unit* next;
+};
+
+// Sets |output| to what |convert| appends to the output it is given. The
+// new buffer is complete before the old one goes, so the source may be
+// |output|'s own text.
+template <typename Struct, typename Convert>
+int SetConverted(Struct* output, const Convert& convert) {
+  using Unit = UnitOf<Struct>;
   if (!output)
     return 0;
-  if (!src)
-    src_len = 0;
-  std::vector<Unit> copy(src, src + src_len);
-  std::copy(copy.begin(), copy.end(), OwnNew(output, src_len));
+  UnitCounter<Unit> counter;
+  convert(counter);
+  Unit* units = NewUnits<Unit>(counter.count);
+  UnitWriter<Unit> writer{units};
+  convert(writer);
+  Own(output, units, counter.count);
   return 1;
-}
-
-template <typename Units, typename Struct>
-int SetCopy(const Units& units, Struct* output) {
-  return SetCopy(units.data(), units.size(), output);
 }
 
 }  // namespace
@@ -64,16 +91,12 @@ int SetCopy(const Units& units, Struct* output) {
 namespace standin::strings {
 
 char16* OwnNewUnits(cef_string_utf16_t* output, size_t length) {
-  return OwnNew(output, length);
+  char16* units = NewUnits<char16>(length);
+  Own(output, units, length);
+  return units;
 }
 
 }  // namespace standin::strings
-
-using standin::utf::AppendUtf16;
-using standin::utf::AppendUtf8;
-using standin::utf::NextUtf16;
-using standin::utf::NextUtf8;
-using standin::utf::NextWide;
 
 int cef_string_utf16_set(const char16* src,
                          size_t src_len,
@@ -81,11 +104,16 @@ int cef_string_utf16_set(const char16* src,
                          int copy) {
   if (!output)
     return 0;
-  if (copy)
-    return SetCopy(src, src_len, output);
+  const size_t length = src ? src_len : 0;
+  if (copy) {
+    return SetConverted(output, [src, length](auto& out) {
+      for (size_t i = 0; i < length; ++i)
+        out.push_back(src[i]);
+    });
+  }
   Clear(output);
   output->str = const_cast<char16*>(src);
-  output->length = src ? src_len : 0;
+  output->length = length;
   return 1;
 }
 
@@ -120,57 +148,56 @@ int cef_string_utf16_cmp(const cef_string_utf16_t* str1,
 int cef_string_wide_to_utf16(const wchar_t* src,
                              size_t src_len,
                              cef_string_utf16_t* output) {
-  std::vector<char16> units;
-  units.reserve(src_len);
-  for (size_t i = 0; i < src_len;)
-    AppendUtf16(units, NextWide(src, src_len, i));
-  return SetCopy(units, output);
+  const size_t length = src ? src_len : 0;
+  return SetConverted(output, [src, length](auto& out) {
+    for (size_t i = 0; i < length;)
+      AppendUtf16(out, NextWide(src, length, i));
+  });
 }
 
 int cef_string_utf16_to_wide(const char16* src,
                              size_t src_len,
                              cef_string_wide_t* output) {
-  std::wstring wide;
-  wide.reserve(src_len);
-  for (size_t i = 0; i < src_len;) {
-    const char32_t c = NextUtf16(src, src_len, i);
-    if constexpr (sizeof(wchar_t) == 2)
-      AppendUtf16(wide, c);
-    else
-      wide += static_cast<wchar_t>(c);
-  }
-  return SetCopy(wide, output);
+  const size_t length = src ? src_len : 0;
+  return SetConverted(output, [src, length](auto& out) {
+    for (size_t i = 0; i < length;) {
+      const char32_t c = NextUtf16(src, length, i);
+      if constexpr (sizeof(wchar_t) == 2)
+        AppendUtf16(out, c);
+      else
+        out.push_back(static_cast<wchar_t>(c));
+    }
+  });
 }
 
 int cef_string_utf8_to_utf16(const char* src,
                              size_t src_len,
                              cef_string_utf16_t* output) {
   const std::string_view utf8(src, src ? src_len : 0);
-  std::vector<char16> units;
-  units.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();)
-    AppendUtf16(units, NextUtf8(utf8, i));
-  return SetCopy(units, output);
+  return SetConverted(output, [utf8](auto& out) {
+    for (size_t i = 0; i < utf8.size();)
+      AppendUtf16(out, NextUtf8(utf8, i));
+  });
 }
 
 int cef_string_utf16_to_utf8(const char16* src,
                              size_t src_len,
                              cef_string_utf8_t* output) {
-  std::string utf8;
-  utf8.reserve(src_len);
-  for (size_t i = 0; i < src_len;)
-    AppendUtf8(utf8, NextUtf16(src, src_len, i));
-  return SetCopy(utf8, output);
+  const size_t length = src ? src_len : 0;
+  return SetConverted(output, [src, length](auto& out) {
+    for (size_t i = 0; i < length;)
+      AppendUtf8(out, NextUtf16(src, length, i));
+  });
 }
 
 int cef_string_ascii_to_utf16(const char* src,
                               size_t src_len,
                               cef_string_utf16_t* output) {
-  std::vector<char16> units;
-  units.reserve(src_len);
-  for (size_t i = 0; i < src_len; ++i)
-    units.push_back(static_cast<unsigned char>(src[i]));
-  return SetCopy(units, output);
+  const size_t length = src ? src_len : 0;
+  return SetConverted(output, [src, length](auto& out) {
+    for (size_t i = 0; i < length; ++i)
+      out.push_back(static_cast<unsigned char>(src[i]));
+  });
 }
 
 cef_string_userfree_utf16_t cef_string_userfree_utf16_alloc() {
