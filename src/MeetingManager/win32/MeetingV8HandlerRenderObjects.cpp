@@ -83,7 +83,7 @@ bool MeetingV8Handler::ExecuteRenderObject(const CefString& name,
 
 bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value> /*object*/,
-                                       CefString key,
+                                       const CefString& key,
                                        CefRefPtr<CefV8Value> value,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
@@ -108,7 +108,7 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
 
 bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value> /*object*/,
-                                       CefString key,
+                                       const CefString& key,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
   AnswerStoredValue("GetRenderObject", key, HolderChange::kAdd, retval);
@@ -117,7 +117,7 @@ bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
 
 bool MeetingV8Handler::ReleaseRenderObject(const CefString& /*name*/,
                                            CefRefPtr<CefV8Value> /*object*/,
-                                           CefString key,
+                                           const CefString& key,
                                            CefRefPtr<CefV8Value>& retval,
                                            CefString& /*exception*/) {
   AnswerStoredValue("ReleaseRenderObject", key, HolderChange::kRemove, retval);
@@ -152,7 +152,7 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
 
 bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
                                           CefRefPtr<CefV8Value> /*object*/,
-                                          CefString key,
+                                          const CefString& key,
                                           CefRefPtr<CefV8Value>& retval,
                                           CefString& /*exception*/) {
   const int32 callerId = CallerBrowserId();
