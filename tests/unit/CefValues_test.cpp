@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf16Text.h"
 #include "gtest/gtest.h"
 #include "include/cef_process_message.h"
 #include "include/cef_values.h"
@@ -163,11 +164,11 @@ TEST(ValueAccessTest, EmptyReferencesAreRefused) {
 
 TEST(ValueStorageTest, TextIsKeptAsUtf8) {
   CefRefPtr<CefValue> value = CefValue::Create();
-  value->SetString(u"\u00e9\U0001F600");
+  value->SetString(Utf16Text(u"\u00e9\U0001F600"));
   EXPECT_EQ(value->GetString().ToString(), "\xC3\xA9\xF0\x9F\x98\x80");
   // An unpaired surrogate cannot be UTF-8: it reads back as U+FFFD.
-  value->SetString(std::u16string(u"a") + char16_t(0xD800));
-  EXPECT_EQ(value->GetString().ToString16(), u"a\uFFFD");
+  value->SetString(Utf16Text(u"a\xD800"));
+  EXPECT_EQ(Utf16UnitsOf(value->GetString()), u"a\uFFFD");
 }
 
 TEST(ValueStorageTest, NonFiniteDoubleIsStoredAsZero) {
@@ -216,12 +217,12 @@ TEST(ValueStorageTest, DictionaryKeysAreInUtf8ByteOrder) {
   CefRefPtr<CefDictionaryValue> dictionary = CefDictionaryValue::Create();
   // In UTF-16 order U+1F600 (a surrogate pair) would come before U+FF5E.
   for (const char16_t* key : {u"\U0001F600", u"\uFF5E", u"b", u"a.b", u"a"})
-    dictionary->SetNull(key);
+    dictionary->SetNull(Utf16Text(key));
   CefDictionaryValue::KeyList keys;
   ASSERT_TRUE(dictionary->GetKeys(keys));
   std::vector<std::u16string> texts;
   for (const CefString& key : keys)
-    texts.push_back(key.ToString16());
+    texts.push_back(Utf16UnitsOf(key));
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"a.b", u"b", u"\uFF5E",
                                                 u"\U0001F600"}));
 }

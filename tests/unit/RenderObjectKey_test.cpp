@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MeetingManager/win32/RenderObjectKey.h"
+#include "Utf16Text.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -38,10 +39,12 @@ const std::vector<std::u16string> kAscendingPageKeys = {
 TEST(RenderObjectKeyTest, OrdersAndDistinguishesKeysByUtf16CodeUnits) {
   const RenderObjectKeyOrder less;
   for (size_t i = 0; i < kAscendingPageKeys.size(); ++i) {
-    const std::wstring left = ToRenderObjectKey(kAscendingPageKeys[i]);
+    const std::wstring left =
+        ToRenderObjectKey(Utf16Text(kAscendingPageKeys[i]));
     EXPECT_FALSE(less(left, left)) << i;
     for (size_t j = i + 1; j < kAscendingPageKeys.size(); ++j) {
-      const std::wstring right = ToRenderObjectKey(kAscendingPageKeys[j]);
+      const std::wstring right =
+          ToRenderObjectKey(Utf16Text(kAscendingPageKeys[j]));
       EXPECT_NE(left, right) << i << " and " << j << " became one key";
       EXPECT_TRUE(less(left, right)) << i << " < " << j;
       EXPECT_FALSE(less(right, left)) << j << " < " << i;
@@ -52,8 +55,8 @@ TEST(RenderObjectKeyTest, OrdersAndDistinguishesKeysByUtf16CodeUnits) {
 TEST(RenderObjectKeyTest, KeepsValidTextAsTheTargetsWideText) {
   // What the log writes for a key is its wide text: valid text must stay the
   // text it was, one wchar_t per code point where wchar_t has 32 bits.
-  EXPECT_EQ(ToRenderObjectKey(u"key"), L"key");
-  EXPECT_EQ(ToRenderObjectKey(u"\U0001F600x"), L"\U0001F600x");
+  EXPECT_EQ(ToRenderObjectKey(Utf16Text(u"key")), L"key");
+  EXPECT_EQ(ToRenderObjectKey(Utf16Text(u"\U0001F600x")), L"\U0001F600x");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-#ifndef CEF_INCLUDE_CEF_PROCESS_MESSAGE_H_
-#define CEF_INCLUDE_CEF_PROCESS_MESSAGE_H_
+#ifndef CEF_INCLUDE_CEF_MESSAGE_H_
+#define CEF_INCLUDE_CEF_MESSAGE_H_
 
 #include "include/cef_values.h"
+
+typedef cef_process_id_t CefProcessId;
 
 // A message between processes, with a name and an argument list.
 class CefProcessMessage : public virtual CefBaseRefCounted {
@@ -15,4 +17,4 @@ class CefProcessMessage : public virtual CefBaseRefCounted {
   virtual CefRefPtr<CefListValue> GetArgumentList() = 0;
 };
 
-#endif  // CEF_INCLUDE_CEF_PROCESS_MESSAGE_H_
+#endif  // CEF_INCLUDE_CEF_MESSAGE_H_

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "include/cef_base.h"
-#include "include/internal/cef_types_wrappers.h"
+
+typedef cef_value_type_t CefValueType;
 
 class CefBinaryValue;
 class CefDictionaryValue;

@@ -13,7 +13,7 @@ constexpr char kExtensionName[] = "v8/cef_meeting";
 constexpr int kScriptResourceId = 1006;
 constexpr int kScriptResourceType = 256;
 
-constexpr std::u16string_view kNativeFunctionName = u"KeloV8Execute";
+constexpr std::string_view kNativeFunctionName = "KeloV8Execute";
 
 using ModuleOperation = bool (MeetingV8Handler::*)(const CefString&,
                                                    CefRefPtr<CefV8Value>,
@@ -88,13 +88,13 @@ bool MeetingV8Handler::Execute(const CefString& name,
     return true;
 
   static constexpr struct {
-    std::u16string_view module;
+    std::string_view module;
     ModuleOperation operation;
   } kModules[] = {
-      {u"Tovrin4CEF.Event", &MeetingV8Handler::ExecuteEvent},
-      {u"Tovrin4CEF.Logger", &MeetingV8Handler::ExecuteLog},
-      {u"Tovrin4CEF.RenderObject", &MeetingV8Handler::ExecuteRenderObject},
-      {u"Tovrin4CEF.Zuvo", &MeetingV8Handler::ExecuteZuvo},
+      {"Tovrin4CEF.Event", &MeetingV8Handler::ExecuteEvent},
+      {"Tovrin4CEF.Logger", &MeetingV8Handler::ExecuteLog},
+      {"Tovrin4CEF.RenderObject", &MeetingV8Handler::ExecuteRenderObject},
+      {"Tovrin4CEF.Zuvo", &MeetingV8Handler::ExecuteZuvo},
   };
   for (const auto& entry : kModules) {
     if (SameText(module, entry.module))

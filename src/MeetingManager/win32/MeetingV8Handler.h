@@ -129,18 +129,18 @@ class MeetingV8Handler : public CefV8Handler,
   // Render object store.
   bool SetRenderObject(const CefString& name,
                        CefRefPtr<CefV8Value> object,
-                       CefString key,
+                       const CefString& key,
                        CefRefPtr<CefV8Value> value,
                        CefRefPtr<CefV8Value>& retval,
                        CefString& exception);
   bool GetRenderObject(const CefString& name,
                        CefRefPtr<CefV8Value> object,
-                       CefString key,
+                       const CefString& key,
                        CefRefPtr<CefV8Value>& retval,
                        CefString& exception);
   bool ReleaseRenderObject(const CefString& name,
                            CefRefPtr<CefV8Value> object,
-                           CefString key,
+                           const CefString& key,
                            CefRefPtr<CefV8Value>& retval,
                            CefString& exception);
   enum class HolderChange { kAdd, kRemove };
@@ -150,7 +150,7 @@ class MeetingV8Handler : public CefV8Handler,
                          CefRefPtr<CefV8Value>& retval);
   bool DeleteRenderObject(const CefString& name,
                           CefRefPtr<CefV8Value> object,
-                          CefString key,
+                          const CefString& key,
                           CefRefPtr<CefV8Value>& retval,
                           CefString& exception);
 

@@ -185,7 +185,7 @@ bool MeetingV8Handler::OnProcessMessageReceived(
   const CefString name = message->GetName();
   HANDLER_LOG(Info) << "OnProcessMessageReceived name: " << name.ToString()
                     << ", identifier:" << browser->GetIdentifier();
-  if (SameText(name, u"FireEventByJSPass"))
+  if (SameText(name, "FireEventByJSPass"))
     return HandleFireEventByJSPass(message);
   return false;
 }

@@ -45,7 +45,7 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
   const CefRefPtr<CefV8Value> eventName = LeadingString(arguments);
   const CefRefPtr<CefV8Value> list = eventName ? arguments[2] : nullptr;
 
-  if (SameText(funcName, u"registerEvent")) {
+  if (SameText(funcName, "registerEvent")) {
     const CefRefPtr<CefV8Value> callback =
         list && list->GetArrayLength() == 2 ? list->GetValue(1) : nullptr;
     if (!callback || !callback->IsFunction()) {
@@ -55,7 +55,7 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
     return RegisterEvent(eventName->GetStringValue().ToString(), callback,
                          object, retval);
   }
-  if (SameText(funcName, u"unregisterEvent")) {
+  if (SameText(funcName, "unregisterEvent")) {
     if (!list) {
       RefuseFunctionArguments("unregisterEvent", funcName, arguments, retval);
       return true;
@@ -66,7 +66,7 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
     retval = CefV8Value::CreateBool(true);
     return true;
   }
-  if (SameText(funcName, u"fireEvent")) {
+  if (SameText(funcName, "fireEvent")) {
     if (!list) {
       RefuseFunctionArguments("fireEvent", funcName, arguments, retval);
       return true;

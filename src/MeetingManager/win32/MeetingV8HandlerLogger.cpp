@@ -10,15 +10,15 @@ namespace KeloClientSubProcess {
 namespace {
 
 struct PageLogLevel {
-  std::u16string_view funcName;
+  std::string_view funcName;
   clientCommon::LogLevel level;
 };
 
 constexpr PageLogLevel kPageLogLevels[] = {
-    {u"debug", clientCommon::Debug},
-    {u"info", clientCommon::Info},
-    {u"warning", clientCommon::Warning},
-    {u"error", clientCommon::Error},
+    {"debug", clientCommon::Debug},
+    {"info", clientCommon::Info},
+    {"warning", clientCommon::Warning},
+    {"error", clientCommon::Error},
 };
 
 // The level a page names, or null for a name the page log does not know.

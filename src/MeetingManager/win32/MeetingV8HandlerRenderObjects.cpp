@@ -14,16 +14,16 @@ enum class StoreFunction { kSet, kGet, kRelease, kDelete };
 
 // A page function of the store; its refusals name it.
 struct StoreFunctionEntry {
-  std::u16string_view name;
+  std::string_view name;
   const char* operation;
   StoreFunction function;
 };
 
 constexpr StoreFunctionEntry kStoreFunctions[] = {
-    {u"setRenderObject", "setRenderObject", StoreFunction::kSet},
-    {u"getRenderObject", "getRenderObject", StoreFunction::kGet},
-    {u"releaseRenderObject", "releaseRenderObject", StoreFunction::kRelease},
-    {u"deleteRenderObject", "deleteRenderObject", StoreFunction::kDelete},
+    {"setRenderObject", "setRenderObject", StoreFunction::kSet},
+    {"getRenderObject", "getRenderObject", StoreFunction::kGet},
+    {"releaseRenderObject", "releaseRenderObject", StoreFunction::kRelease},
+    {"deleteRenderObject", "deleteRenderObject", StoreFunction::kDelete},
 };
 
 const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
@@ -83,7 +83,7 @@ bool MeetingV8Handler::ExecuteRenderObject(const CefString& name,
 
 bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value> /*object*/,
-                                       CefString key,
+                                       const CefString& key,
                                        CefRefPtr<CefV8Value> value,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
@@ -108,7 +108,7 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
 
 bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value> /*object*/,
-                                       CefString key,
+                                       const CefString& key,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
   AnswerStoredValue("GetRenderObject", key, HolderChange::kAdd, retval);
@@ -117,7 +117,7 @@ bool MeetingV8Handler::GetRenderObject(const CefString& /*name*/,
 
 bool MeetingV8Handler::ReleaseRenderObject(const CefString& /*name*/,
                                            CefRefPtr<CefV8Value> /*object*/,
-                                           CefString key,
+                                           const CefString& key,
                                            CefRefPtr<CefV8Value>& retval,
                                            CefString& /*exception*/) {
   AnswerStoredValue("ReleaseRenderObject", key, HolderChange::kRemove, retval);
@@ -152,7 +152,7 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
 
 bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
                                           CefRefPtr<CefV8Value> /*object*/,
-                                          CefString key,
+                                          const CefString& key,
                                           CefRefPtr<CefV8Value>& retval,
                                           CefString& /*exception*/) {
   const int32 callerId = CallerBrowserId();

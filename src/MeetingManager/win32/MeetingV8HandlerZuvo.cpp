@@ -7,7 +7,7 @@
 namespace KeloClientSubProcess {
 
 namespace {
-constexpr std::u16string_view kFireEventToZuvo = u"fireEventToZuvo";
+constexpr std::string_view kFireEventToZuvo = "fireEventToZuvo";
 }  // namespace
 
 bool MeetingV8Handler::ExecuteZuvo(const CefString& /*name*/,

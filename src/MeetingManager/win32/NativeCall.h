@@ -10,9 +10,19 @@
 
 namespace KeloClientSubProcess {
 
-// Exact, case-sensitive comparison on UTF-16 code units, without copying.
-inline bool SameText(const CefString& text, std::u16string_view expected) {
-  return std::u16string_view(text.c_str(), text.length()) == expected;
+// Exact, case-sensitive comparison of |text|'s UTF-16 code units with the
+// ASCII name |expected|, unit by unit in place: every native call compares
+// its names, so nothing is converted or copied. (c_str() may be null for
+// empty text; then the lengths decide.)
+inline bool SameText(const CefString& text, std::string_view expected) {
+  if (text.length() != expected.size())
+    return false;
+  const CefString::char_type* units = text.c_str();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (units[i] != static_cast<unsigned char>(expected[i]))
+      return false;
+  }
+  return true;
 }
 
 // The argument at |index| when it exists and is a string.

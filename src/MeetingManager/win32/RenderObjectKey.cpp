@@ -47,7 +47,7 @@ class Utf16Units {
 }  // namespace
 
 std::wstring ToRenderObjectKey(const CefString& pageKey) {
-  const char16_t* units = pageKey.c_str();
+  const CefString::char_type* units = pageKey.c_str();
   const size_t length = pageKey.length();
   std::wstring key;
   key.reserve(length);

@@ -8,7 +8,6 @@
 // the order Chromium lists them in. Inline, as every lookup runs them.
 
 #include <algorithm>
-#include <string_view>
 
 #include "include/internal/cef_string.h"
 #include "standin/utf.h"
@@ -17,17 +16,14 @@ namespace standin::values {
 
 namespace key_units {
 
-inline std::u16string_view Of(const CefString& text) {
-  return std::u16string_view(text.c_str(), text.length());
-}
-
 // Code units compare in code point order once surrogates, which only encode
 // code points above U+FFFF, are moved above U+E000..U+FFFF.
-inline char16_t InCodePointOrder(char16_t unit) {
+inline uint16 InCodePointOrder(CefString::char_type c) {
+  const uint16 unit = static_cast<uint16>(c);
   if (unit >= 0xE000)
-    return unit - 0x800;
+    return static_cast<uint16>(unit - 0x800);
   if (unit >= 0xD800)
-    return unit + 0x2000;
+    return static_cast<uint16>(unit + 0x2000);
   return unit;
 }
 
@@ -35,26 +31,28 @@ inline char16_t InCodePointOrder(char16_t unit) {
 
 struct KeyOrder {
   bool operator()(const CefString& a, const CefString& b) const {
-    const std::u16string_view x = key_units::Of(a);
-    const std::u16string_view y = key_units::Of(b);
-    const auto [in_x, in_y] =
-        std::mismatch(x.begin(), x.end(), y.begin(), y.end());
-    if (in_y == y.end())
-      return false;
-    if (in_x == x.end())
-      return true;
-    return key_units::InCodePointOrder(*in_x) <
-           key_units::InCodePointOrder(*in_y);
+    const CefString::char_type* x = a.c_str();
+    const CefString::char_type* y = b.c_str();
+    const size_t common = std::min(a.length(), b.length());
+    for (size_t i = 0; i < common; ++i) {
+      if (x[i] != y[i]) {
+        return key_units::InCodePointOrder(x[i]) <
+               key_units::InCodePointOrder(y[i]);
+      }
+    }
+    return a.length() < b.length();
   }
 };
 
 inline bool IsWellFormed(const CefString& key) {
-  const std::u16string_view units = key_units::Of(key);
-  for (size_t i = 0; i < units.size(); ++i) {
-    if (utf::IsLeadSurrogate(units[i]) && i + 1 < units.size() &&
-        utf::IsTrailSurrogate(units[i + 1])) {
+  const CefString::char_type* units = key.c_str();
+  const size_t length = key.length();
+  for (size_t i = 0; i < length; ++i) {
+    const char32_t unit = static_cast<uint16>(units[i]);
+    if (utf::IsLeadSurrogate(unit) && i + 1 < length &&
+        utf::IsTrailSurrogate(static_cast<uint16>(units[i + 1]))) {
       ++i;
-    } else if (utf::IsSurrogate(units[i])) {
+    } else if (utf::IsSurrogate(unit)) {
       return false;
     }
   }

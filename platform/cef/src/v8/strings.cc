@@ -1,19 +1,19 @@
 #include "strings.h"
 
-#include <string>
-#include <utility>
+#include "src/common/string_units.h"
 
 namespace cefv8 {
 
 CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::String> text) {
-  // Written once, into the string that the CefString takes over.
-  std::u16string units(static_cast<size_t>(text->Length()), u'\0');
-  if (!units.empty()) {
-    text->Write(isolate, reinterpret_cast<uint16_t*>(units.data()), 0,
-                static_cast<int>(units.size()),
-                v8::String::NO_NULL_TERMINATION);
+  // Written once, straight into the buffer that the CefString owns.
+  CefString result;
+  const int length = text->Length();
+  if (length > 0) {
+    char16* units = standin::strings::OwnNewUnits(result.GetWritableStruct(),
+                                                  static_cast<size_t>(length));
+    text->Write(isolate, units, 0, length, v8::String::NO_NULL_TERMINATION);
   }
-  return CefString(std::move(units));
+  return result;
 }
 
 CefString ToCefString(v8::Isolate* isolate, v8::Local<v8::Value> text) {
@@ -27,9 +27,10 @@ namespace {
 v8::Local<v8::String> NewString(v8::Isolate* isolate,
                                 const CefString& text,
                                 v8::NewStringType type) {
-  return v8::String::NewFromTwoByte(
-             isolate, reinterpret_cast<const uint16_t*>(text.c_str()), type,
-             static_cast<int>(text.length()))
+  if (text.empty())
+    return v8::String::Empty(isolate);
+  return v8::String::NewFromTwoByte(isolate, text.c_str(), type,
+                                    static_cast<int>(text.length()))
       .FromMaybe(v8::String::Empty(isolate));
 }
 

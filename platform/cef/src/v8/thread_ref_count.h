@@ -25,7 +25,27 @@ class ThreadRefCount {
 
 }  // namespace cefv8
 
+// IMPLEMENT_REFCOUNTING over a ThreadRefCount.
 #define IMPLEMENT_THREAD_BOUND_REFCOUNTING(ClassName) \
-  IMPLEMENT_REFCOUNTING_WITH_COUNT(ClassName, cefv8::ThreadRefCount)
+ public:                                              \
+  void AddRef() const override {                      \
+    ref_count_.AddRef();                              \
+  }                                                   \
+  bool Release() const override {                     \
+    if (ref_count_.Release()) {                       \
+      delete static_cast<const ClassName*>(this);     \
+      return true;                                    \
+    }                                                 \
+    return false;                                     \
+  }                                                   \
+  bool HasOneRef() const override {                   \
+    return ref_count_.HasOneRef();                    \
+  }                                                   \
+  bool HasAtLeastOneRef() const override {            \
+    return ref_count_.HasAtLeastOneRef();             \
+  }                                                   \
+                                                      \
+ private:                                             \
+  cefv8::ThreadRefCount ref_count_
 
 #endif  // PLATFORM_CEF_SRC_V8_THREAD_REF_COUNT_H_

@@ -1,12 +1,13 @@
 #ifndef PLATFORM_STANDIN_UTF_H_
 #define PLATFORM_STANDIN_UTF_H_
 
-// Unicode conversions of the stand-ins (CEF's strings, the log library).
+// Unicode conversions of the stand-ins (libcef's strings, the log library).
 // Ill-formed input (unpaired surrogates, bad UTF-8, values beyond U+10FFFF)
 // becomes U+FFFD, as CEF's and Chromium's converters do. Wide text is UTF-16
 // where wchar_t has 16 bits (Windows) and UTF-32 elsewhere.
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace standin::utf {
@@ -30,41 +31,48 @@ inline char32_t CombineSurrogates(char32_t lead, char32_t trail) {
   return 0x10000 + ((lead - 0xD800) << 10) + (trail - 0xDC00);
 }
 
-inline void AppendUtf8(std::string& out, char32_t c) {
+// Appends |c| to |out| (a std::string or anything else with a push_back of
+// char) as UTF-8.
+template <typename Bytes>
+void AppendUtf8(Bytes& out, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
 
-inline void AppendUtf16(std::u16string& out, char32_t c) {
+// Appends |c| to |out| as UTF-16 code units of |out|'s element type.
+template <typename Units>
+void AppendUtf16(Units& out, char32_t c) {
+  using Unit = typename Units::value_type;
   if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
+    out.push_back(static_cast<Unit>(c));
   } else {
     c -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (c >> 10));
-    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    out.push_back(static_cast<Unit>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<Unit>(0xDC00 + (c & 0x3FF)));
   }
 }
 
-// Decodes the code point at |i| of UTF-16 |s| and advances |i| past it.
-template <typename Units>
-char32_t NextUtf16(const Units& s, size_t& i) {
-  using Unit = std::make_unsigned_t<typename Units::value_type>;
-  const char32_t c = static_cast<Unit>(s[i++]);
-  if (IsLeadSurrogate(c) && i < s.size()) {
-    const char32_t next = static_cast<Unit>(s[i]);
+// Decodes the code point at |i| of the |size| UTF-16 units at |s| and
+// advances |i| past it.
+template <typename Unit>
+char32_t NextUtf16(const Unit* s, size_t size, size_t& i) {
+  using Unsigned = std::make_unsigned_t<Unit>;
+  const char32_t c = static_cast<Unsigned>(s[i++]);
+  if (IsLeadSurrogate(c) && i < size) {
+    const char32_t next = static_cast<Unsigned>(s[i]);
     if (IsTrailSurrogate(next)) {
       ++i;
       return CombineSurrogates(c, next);
@@ -74,7 +82,7 @@ char32_t NextUtf16(const Units& s, size_t& i) {
 }
 
 // Decodes the code point at |i| of UTF-8 |s| and advances |i| past it.
-inline char32_t NextUtf8(const std::string& s, size_t& i) {
+inline char32_t NextUtf8(std::string_view s, size_t& i) {
   const unsigned char lead = static_cast<unsigned char>(s[i++]);
   if (lead < 0x80)
     return lead;
@@ -97,10 +105,11 @@ inline char32_t NextUtf8(const std::string& s, size_t& i) {
   return c;
 }
 
-// Decodes the code point at |i| of wide |s| and advances |i| past it.
-inline char32_t NextWide(const std::wstring& s, size_t& i) {
+// Decodes the code point at |i| of the |size| wide units at |s| and advances
+// |i| past it.
+inline char32_t NextWide(const wchar_t* s, size_t size, size_t& i) {
   if constexpr (sizeof(wchar_t) == 2) {
-    return NextUtf16(s, i);
+    return NextUtf16(s, size, i);
   } else {
     // Through the unsigned type, so a negative wchar_t is no code point.
     const char32_t c = static_cast<std::make_unsigned_t<wchar_t>>(s[i++]);
@@ -108,47 +117,11 @@ inline char32_t NextWide(const std::wstring& s, size_t& i) {
   }
 }
 
-inline std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();)
-    AppendUtf8(out, NextUtf16(s, i));
-  return out;
-}
-
-inline std::u16string Utf8ToUtf16(const std::string& s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();)
-    AppendUtf16(out, NextUtf8(s, i));
-  return out;
-}
-
 inline std::string WideToUtf8(const std::wstring& s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();)
-    AppendUtf8(out, NextWide(s, i));
-  return out;
-}
-
-inline std::u16string WideToUtf16(const std::wstring& s) {
-  if constexpr (sizeof(wchar_t) == 2)
-    return std::u16string(s.begin(), s.end());
-  std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();)
-    AppendUtf16(out, NextWide(s, i));
-  return out;
-}
-
-inline std::wstring Utf16ToWide(const std::u16string& s) {
-  if constexpr (sizeof(wchar_t) == 2)
-    return std::wstring(s.begin(), s.end());
-  std::wstring out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();)
-    out += static_cast<wchar_t>(NextUtf16(s, i));
+    AppendUtf8(out, NextWide(s.data(), s.size(), i));
   return out;
 }
 

@@ -1,70 +1,31 @@
 #ifndef CEF_INCLUDE_INTERNAL_CEF_STRING_H_
 #define CEF_INCLUDE_INTERNAL_CEF_STRING_H_
 
-#include <string>
-#include <utility>
+// The API's string type: UTF-16, CEF's default build.
+#define CEF_STRING_TYPE_UTF16 1
 
-#include "include/base/cef_basictypes.h"
-#include "standin/utf.h"
+#include "include/internal/cef_string_types.h"
 
-// CEF's string class for the default build, CEF_STRING_TYPE_UTF16: the text
-// is held as UTF-16 code units. Narrow text is UTF-8 in both directions;
-// wide text is UTF-16 where wchar_t has 16 bits (Windows) and UTF-32
-// elsewhere. Ill-formed input becomes U+FFFD, as CEF's converters do.
-class CefString {
- public:
-  CefString() = default;
-  CefString(const char* src) {
-    FromString(src ? std::string(src) : std::string());
-  }
-  CefString(const std::string& src) { FromString(src); }
-  CefString(const wchar_t* src) {
-    FromWString(src ? std::wstring(src) : std::wstring());
-  }
-  CefString(const std::wstring& src) { FromWString(src); }
-  CefString(const char16* src) : str_(src ? src : u"") {}
-  CefString(const std::u16string& src) : str_(src) {}
-  CefString(std::u16string&& src) : str_(std::move(src)) {}
+#ifdef __cplusplus
+#include "include/internal/cef_string_wrappers.h"
+typedef CefStringUTF16 CefString;
+#endif  // __cplusplus
 
-  const char16* c_str() const { return str_.c_str(); }
-  size_t length() const { return str_.length(); }
-  size_t size() const { return str_.size(); }
-  bool empty() const { return str_.empty(); }
-  void clear() { str_.clear(); }
+typedef char16 cef_char_t;
+typedef cef_string_userfree_utf16_t cef_string_userfree_t;
+typedef cef_string_utf16_t cef_string_t;
 
-  std::string ToString() const;
-  std::wstring ToWString() const;
-  std::u16string ToString16() const { return str_; }
-  operator std::string() const { return ToString(); }
-  operator std::wstring() const { return ToWString(); }
-  operator std::u16string() const { return str_; }
-
-  void FromString(const std::string& utf8);
-  void FromWString(const std::wstring& wide);
-  void FromString16(const std::u16string& utf16) { str_ = utf16; }
-
-  bool operator==(const CefString& o) const { return str_ == o.str_; }
-  bool operator!=(const CefString& o) const { return str_ != o.str_; }
-  bool operator<(const CefString& o) const { return str_ < o.str_; }
-
- private:
-  std::u16string str_;
-};
-
-inline std::string CefString::ToString() const {
-  return standin::utf::Utf16ToUtf8(str_);
-}
-
-inline void CefString::FromString(const std::string& utf8) {
-  str_ = standin::utf::Utf8ToUtf16(utf8);
-}
-
-inline std::wstring CefString::ToWString() const {
-  return standin::utf::Utf16ToWide(str_);
-}
-
-inline void CefString::FromWString(const std::wstring& wide) {
-  str_ = standin::utf::WideToUtf16(wide);
-}
+#define cef_string_set cef_string_utf16_set
+#define cef_string_copy cef_string_utf16_copy
+#define cef_string_clear cef_string_utf16_clear
+#define cef_string_userfree_alloc cef_string_userfree_utf16_alloc
+#define cef_string_userfree_free cef_string_userfree_utf16_free
+#define cef_string_from_ascii cef_string_ascii_to_utf16
+#define cef_string_to_utf8 cef_string_utf16_to_utf8
+#define cef_string_from_utf8 cef_string_utf8_to_utf16
+#define cef_string_to_utf16 cef_string_utf16_copy
+#define cef_string_from_utf16 cef_string_utf16_copy
+#define cef_string_to_wide cef_string_utf16_to_wide
+#define cef_string_from_wide cef_string_wide_to_utf16
 
 #endif  // CEF_INCLUDE_INTERNAL_CEF_STRING_H_

@@ -1,6 +1,9 @@
 #ifndef CEF_INCLUDE_INTERNAL_CEF_TYPES_H_
 #define CEF_INCLUDE_INTERNAL_CEF_TYPES_H_
 
+#include "include/base/cef_basictypes.h"
+#include "include/internal/cef_string.h"
+
 typedef enum {
   PID_BROWSER,
   PID_RENDERER,
