@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include <cstdlib>
+#include "worker/CrtReportExit.h"
 
 namespace KeloClientSubProcess {
 
@@ -37,7 +37,7 @@ void __cdecl OnUniversalCrtPureCall() {
 }
 
 // What Breakpad's own invalid-parameter handler does: a dump of the
-// reporting thread, then the end of the process.
+// reporting thread, then the end of the process, written or not.
 void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
                                             const wchar_t* /*function*/,
                                             const wchar_t* /*file*/,
@@ -48,9 +48,8 @@ void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
   EXCEPTION_POINTERS pointers = {&record, &context};
   RtlCaptureContext(&context);
   record.ExceptionCode = STATUS_INVALID_PARAMETER;
-  if (!g_reportHandler->WriteMinidumpForException(&pointers))
-    std::abort();
-  std::exit(0);
+  g_reportHandler->WriteMinidumpForException(&pointers);
+  EndProcessAfterReport(kInvalidParameterExitStatus);
 }
 
 }  // namespace
@@ -61,7 +60,8 @@ void HandOverPureCall() {
   _set_purecall_handler(handler);
   if (handler)
     handler();
-  std::abort();
+  // The handler ends the process itself once it has reported the call.
+  EndProcessAfterReport(kPureCallExitStatus);
 }
 
 void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler) {

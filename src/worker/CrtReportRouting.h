@@ -12,15 +12,17 @@
 namespace KeloClientSubProcess {
 
 // Hands a pure virtual call to the purecall handler that the crash-dump
-// handler installed; aborts if there is none or it returns.
+// handler installed; ends the process as after a pure virtual call
+// (CrtReportExit.h) if there is none or it returns.
 [[noreturn]] void HandOverPureCall();
 
 // Has the shared Universal C runtime (ucrtbase.dll) report pure virtual
 // calls and invalid parameters of the modules that use it, such as DLLs
-// built with MSVC, to |handler|, as Breakpad built with MSVC does. Does
-// nothing where that runtime is missing. msvcrt.dll, the C runtime of mingw
-// programs, lets no program set such handlers: its invalid parameters reach
-// nobody and return their error code.
+// built with MSVC, to |handler|, as Breakpad built with MSVC does; an
+// invalid-parameter report ends the process after its dump
+// (CrtReportExit.h). Does nothing where that runtime is missing. msvcrt.dll,
+// the C runtime of mingw programs, lets no program set such handlers: its
+// invalid parameters reach nobody and return their error code.
 void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler);
 
 }  // namespace KeloClientSubProcess

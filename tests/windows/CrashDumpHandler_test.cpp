@@ -14,6 +14,7 @@
 #include "FileContent.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
+#include "worker/CrtReportExit.h"
 #include "worker/DumpFile.h"
 
 namespace {
@@ -142,23 +143,31 @@ void CallUniversalCrt(const char* name, Args... args) {
   function(args...);
 }
 
+void MakeOwnPureVirtualCall() {
+  pure_call_test::PureDerived object;
+}
+
 // Reports that Breakpad built with mingw would not see: each leaves one
-// named dump, and the process ends as after a handled report (exit code 0).
+// named dump, and the process ends with the status Windows gives the fault.
 struct Report {
   const char* name;
   void (*raise)();
+  DWORD exitStatus;
 };
 
 const Report kReports[] = {
-    {"OwnPureVirtualCall", [] { pure_call_test::PureDerived object; }},
+    {"OwnPureVirtualCall", MakeOwnPureVirtualCall,
+     KeloClientSubProcess::kPureCallExitStatus},
     {"UniversalCrtPureVirtualCall",
-     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); }},
+     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); },
+     KeloClientSubProcess::kPureCallExitStatus},
     {"UniversalCrtInvalidParameter",
      [] {
        char* volatile destination = nullptr;
        CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
            "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
-     }},
+     },
+     KeloClientSubProcess::kInvalidParameterExitStatus},
 };
 
 class ReportTest : public CrashDumpHandlerTest,
@@ -171,12 +180,23 @@ TEST_P(ReportTest, LeavesANamedDumpAndEndsTheProcess) {
         InstallCrashDumpHandler(folder_);
         GetParam().raise();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
   std::vector<std::string> names = FileNames(scratch_.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(
       names[0], std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
       << names[0];
+}
+
+TEST_P(ReportTest, EndsWithTheFaultsStatusWhenTheDumpFails) {
+  EXPECT_EXIT(
+      {
+        // A folder that does not exist: no dump can be written.
+        InstallCrashDumpHandler(folder_ + L"missing\\");
+        GetParam().raise();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
+  EXPECT_TRUE(FileNames(scratch_.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports,
