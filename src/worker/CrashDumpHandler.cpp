@@ -26,7 +26,7 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
   g_dumpHandler = new google_breakpad::ExceptionHandler(
       dumpFolder, nullptr, OnDumpCompleted, nullptr,
       google_breakpad::ExceptionHandler::HANDLER_ALL);
-  RouteUniversalCrtReports(g_dumpHandler);
+  RouteCrtReports(g_dumpHandler);
   return g_dumpHandler;
 }
 

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "worker/CrtReportExit.h"
 
 namespace KeloClientSubProcess {
@@ -21,6 +23,11 @@ using SetInvalidParameterHandler =
     InvalidParameterHandler(__cdecl*)(InvalidParameterHandler);
 
 google_breakpad::ExceptionHandler* g_reportHandler = nullptr;
+
+// The purecall handler that the crash-dump handler installed, read once when
+// the reports are routed. The runtime's own variable cannot serve: it has no
+// getter but a swap, and Breakpad clears it while it writes a dump.
+std::atomic<_purecall_handler> g_pureCallHandler{nullptr};
 
 template <typename Function>
 Function UniversalCrtFunction(const char* name) {
@@ -55,17 +62,21 @@ void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
 }  // namespace
 
 void HandOverPureCall() {
-  // mingw's msvcrt support has no getter: read the handler by swapping.
-  _purecall_handler handler = _set_purecall_handler(nullptr);
-  _set_purecall_handler(handler);
-  if (handler)
+  // Breakpad's handler lets one report in at a time: a second pure virtual
+  // call waits there while the first one's dump is written.
+  if (const _purecall_handler handler = g_pureCallHandler.load())
     handler();
   // The handler ends the process itself once it has reported the call.
   EndProcessAfterReport(kPureCallExitStatus);
 }
 
-void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler) {
+void RouteCrtReports(google_breakpad::ExceptionHandler* handler) {
   g_reportHandler = handler;
+  // mingw's msvcrt support has no getter: read the handler by swapping,
+  // before any other thread can make a pure virtual call.
+  const _purecall_handler pureCallHandler = _set_purecall_handler(nullptr);
+  _set_purecall_handler(pureCallHandler);
+  g_pureCallHandler.store(pureCallHandler);
   if (const auto setPureCall =
           UniversalCrtFunction<SetPureCallHandler>("_set_purecall_handler"))
     setPureCall(OnUniversalCrtPureCall);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileContent.h"
@@ -205,5 +206,29 @@ INSTANTIATE_TEST_SUITE_P(Reports,
                          [](const ::testing::TestParamInfo<Report>& info) {
                            return std::string(info.param.name);
                          });
+
+// Breakpad clears the runtime's purecall handler while it writes a dump: a
+// second pure virtual call in that time must still reach it, and wait for
+// the first dump rather than end the process without one.
+TEST_F(CrashDumpHandlerTest, PureCallDuringAnothersDumpWaitsForIt) {
+  EXPECT_EXIT(
+      {
+        InstallCrashDumpHandler(folder_);
+        std::thread first(MakeOwnPureVirtualCall);
+        // Breakpad creates the file when it starts writing.
+        while (FileNames(scratch_.path()).empty())
+          Sleep(1);
+        MakeOwnPureVirtualCall();
+        first.join();
+      },
+      ::testing::ExitedWithCode(
+          static_cast<int>(KeloClientSubProcess::kPureCallExitStatus)),
+      "");
+  std::vector<std::string> names = FileNames(scratch_.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      names[0], std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
+      << names[0];
+}
 
 }  // namespace
