@@ -36,6 +36,53 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
+// Long paths are walked with Windows' own calls in their extended-length
+// form: the C runtime under std::filesystem stops at MAX_PATH characters.
+// Calls |visit| with the path and find data of each entry in |folder|.
+template <typename Visit>
+void ForEachEntry(const std::wstring& folder, Visit visit) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..")
+      visit(folder + L"\\" + name, entry);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& entry) {
+  return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+}
+
+// Every file below |folder|, by its full path.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
+  std::vector<std::wstring> files;
+  ForEachEntry(folder,
+               [&](const std::wstring& path, const WIN32_FIND_DATAW& entry) {
+                 if (!IsFolder(entry)) {
+                   files.push_back(path);
+                   return;
+                 }
+                 for (std::wstring& file : FilesBelow(path))
+                   files.push_back(std::move(file));
+               });
+  return files;
+}
+
+void RemoveTree(const std::wstring& folder) {
+  ForEachEntry(folder,
+               [](const std::wstring& path, const WIN32_FIND_DATAW& entry) {
+                 if (IsFolder(entry))
+                   RemoveTree(path);
+                 else
+                   DeleteFileW((L"\\\\?\\" + path).c_str());
+               });
+  RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+}
+
 class CrashDumpHandlerTest : public ::testing::Test {
  protected:
   ScratchFolder scratch_{"crash-dump-handler"};
@@ -61,6 +108,38 @@ TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
       << names[0];
   EXPECT_EQ(names[0].find(match[1].str()), std::string::npos);
   EXPECT_EQ(FileContent(scratch_.path() / names[0]).substr(0, 4), "MDMP");
+}
+
+// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In
+// these folders "\\<id>.dmp" does not fit: the cut falls in the identifier,
+// or in the folder's own name, so that Breakpad writes beside the folder.
+TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
+  const std::wstring root = scratch_.path().wstring();
+  for (const size_t length : {230u, 262u}) {
+    SCOPED_TRACE(length);
+    const std::wstring folder =
+        root + L"\\" + std::wstring(length - root.size() - 2, L'd') + L"\\";
+    ASSERT_EQ(folder.size(), length);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+
+    google_breakpad::ExceptionHandler* handler =
+        InstallCrashDumpHandler(folder);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(handler->WriteMinidump());
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex(std::string("dump guid is ") + kGuid + "\n")))
+        << output;
+
+    const std::vector<std::wstring> files = FilesBelow(root);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(0, length), folder);
+    EXPECT_TRUE(
+        std::regex_match(fs::path(files[0]).filename().string(),
+                         std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
+        << fs::path(files[0]).filename().string();
+    RemoveTree(folder.substr(0, length - 1));
+  }
 }
 
 TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {
