@@ -1,5 +1,6 @@
 'use strict'
-// Start-up of the win64 worker under wine64, against two floors:
+// Start-up of the worker under wine (the win32 product under 32-bit wine,
+// the win64 twin under wine64), against two floors:
 // - the smallest program of its kind (bench/minimal_program.cpp: a
 //   GUI-subsystem wWinMain that returns 0, same static runtime);
 // - the smallest program that makes the system calls the worker's start-up
@@ -11,17 +12,19 @@
 // stand-in's switch makes the worker end with exit code 0 at once, after its
 // whole start-up and shut-down.
 //
-// All run with the same environment as scripts/wine64-run, in a prefix of
+// All run with the same environment as scripts/wine-run, in a prefix of
 // their own whose wineserver is kept running (a warm prefix: its start is
 // paid once, not per run), interleaved; figures are medians. The worker's
 // log folder in the prefix is emptied first, so that runs of this
 // benchmark do not slow the next by the files they leave.
 //
-//   node bench/startup.js [--bin FOLDER] [--runs N]
-// FOLDER holds KeloMeeting.worker.exe and both minimal programs (default
-// build/win64/bin); the prefix is $KELO_WINEPREFIX if set, else
-// wineprefix-bench beside FOLDER. Prints one line per floor: its name, its
-// median, the worker's median and their ratio.
+//   node bench/startup.js [--arch win32|win64] [--bin FOLDER] [--runs N]
+// FOLDER holds KeloMeeting.worker.exe and both minimal programs of that
+// architecture (default build/<arch>/bin, arch win64 by default); the prefix
+// is $KELO_WINEPREFIX if set, else wineprefix-bench beside FOLDER. Prints one
+// line per floor: its name, its median, the worker's median and their
+// ratio. Where this machine cannot run the architecture's wine, prints one
+// line "not measured: <why>" instead.
 
 const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
@@ -29,7 +32,6 @@ const path = require('node:path')
 
 const { median } = require('./lib/median')
 
-const LOADER = '/usr/lib/wine/wine64'
 const WINESERVER = '/usr/lib/wine/wineserver'
 const WARM_UP_RUNS = 3
 const RUN_TIMEOUT_MS = 60000
@@ -39,8 +41,11 @@ function option (name, fallback) {
   return index >= 0 ? process.argv[index + 1] : fallback
 }
 
+const LOADERS = { win32: '/usr/lib/wine/wine', win64: '/usr/lib/wine/wine64' }
 const repo = path.resolve(__dirname, '..')
-const bin = path.resolve(option('--bin', path.join(repo, 'build', 'win64', 'bin')))
+const arch = option('--arch', 'win64')
+const loader = LOADERS[arch]
+const bin = path.resolve(option('--bin', path.join(repo, 'build', arch, 'bin')))
 const runs = Number(option('--runs', '21'))
 const prefix = process.env.KELO_WINEPREFIX || path.join(path.dirname(bin), 'wineprefix-bench')
 
@@ -57,8 +62,8 @@ const PROGRAMS = {
 const FLOORS = { minimal: 'minimal program', systemCalls: 'minimal program, system calls' }
 const FLOOR_WIDTH = 29
 
-// What scripts/wine64-run sets, for this prefix.
-const wineEnv = { ...process.env, WINEPREFIX: prefix, WINEARCH: 'win64', WINEDEBUG: '-all' }
+// What scripts/wine-run sets, for this prefix.
+const wineEnv = { ...process.env, WINEPREFIX: prefix, WINEARCH: arch, WINEDEBUG: '-all' }
 wineEnv.WINEDLLOVERRIDES = 'mscoree,mshtml,winemenubuilder.exe=' +
   (process.env.WINEDLLOVERRIDES ? ';' + process.env.WINEDLLOVERRIDES : '')
 delete wineEnv.DISPLAY
@@ -69,9 +74,17 @@ function fail (message) {
   process.exit(1)
 }
 
-// The prefix is made by scripts/wine64-run on its first use.
+const wineRun = path.join(repo, 'scripts', 'wine-run')
+
+// Null where the architecture's wine runs here, else why it does not.
+function whyNotRunnable () {
+  const probe = spawnSync(wineRun, ['--probe', arch], { encoding: 'utf8' })
+  return probe.status === 0 ? null : probe.stdout.trim()
+}
+
+// The prefix is made by scripts/wine-run on its first use.
 function makePrefix () {
-  const made = spawnSync(path.join(repo, 'scripts', 'wine64-run'), [PROGRAMS.minimal.file], {
+  const made = spawnSync(wineRun, [PROGRAMS.minimal.file], {
     env: { ...process.env, KELO_WINEPREFIX: prefix },
     stdio: 'ignore'
   })
@@ -88,7 +101,7 @@ function emptyWorkerLogFolder () {
 
 function millisecondsToRun (program) {
   const start = process.hrtime.bigint()
-  const run = spawnSync(LOADER, [program.file, ...program.args], {
+  const run = spawnSync(loader, [program.file, ...program.args], {
     env: wineEnv,
     stdio: 'ignore',
     timeout: RUN_TIMEOUT_MS
@@ -98,6 +111,12 @@ function millisecondsToRun (program) {
   return ms
 }
 
+if (!loader) fail(`unknown architecture ${arch}`)
+const whyNot = whyNotRunnable()
+if (whyNot) {
+  console.log(`not measured: ${whyNot}`)
+  process.exit(0)
+}
 for (const program of Object.values(PROGRAMS)) {
   if (!fs.existsSync(program.file)) fail(`${program.file} is missing`)
 }
@@ -112,7 +131,7 @@ try {
     for (const [name, program] of Object.entries(PROGRAMS)) samples[name].push(millisecondsToRun(program))
   }
   const worker = median(samples.worker)
-  console.log(`ms from start to end under wine64 (median of ${runs} interleaved runs, warm prefix)`)
+  console.log(`ms from start to end under ${path.basename(loader)} (median of ${runs} interleaved runs, warm prefix)`)
   console.log(`${'floor'.padEnd(FLOOR_WIDTH)}   floor   worker   ratio`)
   for (const [name, label] of Object.entries(FLOORS)) {
     const floor = median(samples[name])

@@ -91,22 +91,30 @@ function logRecord (output) {
   }))
 }
 
-// startup.js: "<floor> <floor ms> <worker ms> <ratio>", one line per floor.
+// startup.js: "<floor> <floor ms> <worker ms> <ratio>", one line per floor,
+// or "not measured: <why>".
 const STARTUP_FLOORS = {
   'minimal program': 'a minimal program',
   'minimal program, system calls': 'a minimal program making the system calls the worker must ' +
     '(log folder lookup and creation, DPI awareness, loading dbghelp and rpcrt4)'
 }
 
-function startup (output) {
+const STARTUP_WINE = { win32: '32-bit wine', win64: 'wine64' }
+
+// What a benchmark prints where this machine cannot run it.
+class NotMeasured extends Error {}
+
+function startup (output, arch) {
+  const notMeasured = /^not measured: (.*)$/m.exec(output)
+  if (notMeasured) throw new NotMeasured(notMeasured[1])
   const floors = Object.keys(STARTUP_FLOORS).join('|')
   const pattern = new RegExp(`^(${floors})\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
   return rowsOf('startup.js', output, pattern, ([, floor, floorMs, worker]) => ({
-    what: `start-up under wine64: win64 worker (gpu-process) against ${STARTUP_FLOORS[floor]}`,
+    what: `start-up under ${STARTUP_WINE[arch]}: ${arch} worker (gpu-process) against ${STARTUP_FLOORS[floor]}`,
     baseline: `${floorMs} ms`,
     measured: `${worker} ms`,
     ratio: Number(worker) / Number(floorMs)
   }))
 }
 
-module.exports = { nativeCall, eventDelivery, contextRelease, logRecord, startup }
+module.exports = { nativeCall, eventDelivery, contextRelease, logRecord, startup, NotMeasured }

@@ -9,3 +9,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Tests and other programs that CMake runs go through 32-bit wine, where
+# the machine runs 32-bit code.
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
+                       ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run ABSOLUTE)

@@ -11,4 +11,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Tests and other programs that CMake runs go through wine64.
 get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR
-                       ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine64-run ABSOLUTE)
+                       ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run ABSOLUTE)

@@ -2,9 +2,12 @@
 // Draws the KeloMeeting application icon and writes it as a Windows .ico:
 // eleven 32-bit bitmaps (16 to 180 pixels) and one 256-pixel PNG image.
 //
-// The picture: a white video camera on a rounded blue square. Every size is
+// The picture: the product's initial, a white K, on a leaf-shaped tile in
+// deep green (two opposite corners round, two nearly square); the K's upper
+// arm ends in an amber dot, a hand raised in the meeting. Every size is
 // rendered from the same shapes with 4 x 4 samples per pixel, so the small
-// sizes stay smooth. Only Node's standard library is used.
+// sizes stay smooth; the strokes are wide enough to stay a K at 16 pixels.
+// Only Node's standard library is used.
 //
 //   node res/icon/make_icon.js OUTPUT.ico
 
@@ -17,33 +20,62 @@ const BITMAP_SIZES = [16, 20, 24, 32, 40, 48, 64, 72, 96, 128, 180]
 const PNG_SIZE = 256
 const SAMPLES = 4
 
-const TOP_COLOUR = [0x3d, 0x8b, 0xfd]
-const BOTTOM_COLOUR = [0x1a, 0x56, 0xc7]
+const TOP_COLOUR = [0x16, 0x8a, 0x6c]
+const BOTTOM_COLOUR = [0x0b, 0x5a, 0x47]
 const WHITE = [0xff, 0xff, 0xff]
+const AMBER = [0xff, 0xb3, 0x2e]
 
 // Shapes in the unit square, y downwards.
-function insideRoundedRect (x, y, left, top, right, bottom, radius) {
-  const cx = Math.min(Math.max(x, left + radius), right - radius)
-  const cy = Math.min(Math.max(y, top + radius), bottom - radius)
-  return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2 &&
-    x >= left && x <= right && y >= top && y <= bottom
+
+// A tile with the given corner radii: top left, top right, bottom right,
+// bottom left.
+function insideTile (x, y, left, top, right, bottom, radii) {
+  if (x < left || x > right || y < top || y > bottom) return false
+  const corners = [
+    [left, top, 1, 1],
+    [right, top, -1, 1],
+    [right, bottom, -1, -1],
+    [left, bottom, 1, -1]
+  ]
+  return corners.every(([cornerX, cornerY, towardsX, towardsY], i) => {
+    const cx = cornerX + towardsX * radii[i]
+    const cy = cornerY + towardsY * radii[i]
+    const outsideX = (x - cx) * towardsX < 0
+    const outsideY = (y - cy) * towardsY < 0
+    return !(outsideX && outsideY) || (x - cx) ** 2 + (y - cy) ** 2 <= radii[i] ** 2
+  })
 }
 
-function insideLens (x, y) {
-  // A trapezoid that widens away from the camera body.
-  if (x < 0.6 || x > 0.82) return false
-  const t = (x - 0.6) / 0.22
-  const halfHeight = 0.07 + t * 0.12
-  return Math.abs(y - 0.5) <= halfHeight
+// Within |halfWidth| of the segment from (x1, y1) to (x2, y2): a stroke
+// with round ends.
+function insideStroke (x, y, x1, y1, x2, y2, halfWidth) {
+  const dx = x2 - x1
+  const dy = y2 - y1
+  const t = Math.min(Math.max(((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy), 0), 1)
+  return (x - x1 - t * dx) ** 2 + (y - y1 - t * dy) ** 2 <= halfWidth ** 2
 }
 
-function insideCamera (x, y) {
-  return insideRoundedRect(x, y, 0.18, 0.33, 0.62, 0.67, 0.07) ||
-    insideLens(x, y)
+const STROKE = 0.085 // half the width of the K's strokes
+
+function insideLetter (x, y) {
+  const stem = x >= 0.26 && x <= 0.26 + 2 * STROKE && y >= 0.2 && y <= 0.8
+  const upperArm = insideStroke(x, y, 0.4, 0.56, 0.62, 0.34, STROKE)
+  const lowerArm = insideStroke(x, y, 0.47, 0.5, 0.68, 0.73, STROKE)
+  return stem || upperArm || lowerArm
+}
+
+function insideDot (x, y) {
+  return (x - 0.7) ** 2 + (y - 0.26) ** 2 <= 0.105 ** 2
 }
 
 function insideBackground (x, y) {
-  return insideRoundedRect(x, y, 0.03, 0.03, 0.97, 0.97, 0.22)
+  return insideTile(x, y, 0.03, 0.03, 0.97, 0.97, [0.4, 0.1, 0.4, 0.1])
+}
+
+function colourAt (x, y) {
+  if (insideDot(x, y)) return AMBER
+  if (insideLetter(x, y)) return WHITE
+  return TOP_COLOUR.map((top, i) => top + (BOTTOM_COLOUR[i] - top) * y)
 }
 
 // Premultiplied coverage of one pixel, returned as straight RGBA.
@@ -57,9 +89,7 @@ function pixel (size, px, py) {
       const x = (px + (sx + 0.5) / SAMPLES) / size
       const y = (py + (sy + 0.5) / SAMPLES) / size
       if (!insideBackground(x, y)) continue
-      const colour = insideCamera(x, y)
-        ? WHITE
-        : TOP_COLOUR.map((top, i) => top + (BOTTOM_COLOUR[i] - top) * y)
+      const colour = colourAt(x, y)
       r += colour[0]
       g += colour[1]
       b += colour[2]

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
 
@@ -25,7 +26,7 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
   g_dumpHandler = new google_breakpad::ExceptionHandler(
       dumpFolder, nullptr, OnDumpCompleted, nullptr,
       google_breakpad::ExceptionHandler::HANDLER_ALL);
-  RouteUniversalCrtReports(g_dumpHandler);
+  RouteCrtReports(g_dumpHandler);
   return g_dumpHandler;
 }
 
@@ -33,7 +34,7 @@ bool OnDumpCompleted(const wchar_t* dump_path,
                      const wchar_t* minidump_id,
                      void* /*context*/,
                      EXCEPTION_POINTERS* /*exinfo*/,
-                     MDRawAssertionInfo* /*assertion*/,
+                     MDRawAssertionInfo* assertion,
                      bool succeeded) {
   // Breakpad names the file after the identifier; the dump is known by the
   // process, the thread and the time instead.
@@ -52,6 +53,11 @@ bool OnDumpCompleted(const wchar_t* dump_path,
   else
     std::printf("dump failed\n");
   std::fflush(stdout);
+  // Breakpad would end the process with exit(0) after a pure virtual call or
+  // an invalid-parameter report, which the browser process takes for a clean
+  // end.
+  if (assertion)
+    EndProcessAfterReport(ExitStatusOfReport(*assertion));
   return succeeded;
 }
 

@@ -19,7 +19,9 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
 
 // Breakpad's completion callback: gives the written dump its file name
 // (see DumpFile.h) and prints "dump guid is <id>" or "dump failed" on
-// standard output. Returns whether the dump was written and named.
+// standard output. Returns whether the dump was written and named; after a
+// pure virtual call or an invalid-parameter report (|assertion| set) it ends
+// the process instead (CrtReportExit.h).
 bool OnDumpCompleted(const wchar_t* dump_path,
                      const wchar_t* minidump_id,
                      void* context,

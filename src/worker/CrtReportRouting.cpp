@@ -4,7 +4,9 @@
 
 #include <stdint.h>
 
-#include <cstdlib>
+#include <atomic>
+
+#include "worker/CrtReportExit.h"
 
 namespace KeloClientSubProcess {
 
@@ -22,6 +24,11 @@ using SetInvalidParameterHandler =
 
 google_breakpad::ExceptionHandler* g_reportHandler = nullptr;
 
+// The purecall handler that the crash-dump handler installed, read once when
+// the reports are routed. The runtime's own variable cannot serve: it has no
+// getter but a swap, and Breakpad clears it while it writes a dump.
+std::atomic<_purecall_handler> g_pureCallHandler{nullptr};
+
 template <typename Function>
 Function UniversalCrtFunction(const char* name) {
   HMODULE ucrt = LoadLibraryW(L"ucrtbase.dll");  // kept for the process
@@ -37,7 +44,7 @@ void __cdecl OnUniversalCrtPureCall() {
 }
 
 // What Breakpad's own invalid-parameter handler does: a dump of the
-// reporting thread, then the end of the process.
+// reporting thread, then the end of the process, written or not.
 void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
                                             const wchar_t* /*function*/,
                                             const wchar_t* /*file*/,
@@ -48,24 +55,28 @@ void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
   EXCEPTION_POINTERS pointers = {&record, &context};
   RtlCaptureContext(&context);
   record.ExceptionCode = STATUS_INVALID_PARAMETER;
-  if (!g_reportHandler->WriteMinidumpForException(&pointers))
-    std::abort();
-  std::exit(0);
+  g_reportHandler->WriteMinidumpForException(&pointers);
+  EndProcessAfterReport(kInvalidParameterExitStatus);
 }
 
 }  // namespace
 
 void HandOverPureCall() {
-  // mingw's msvcrt support has no getter: read the handler by swapping.
-  _purecall_handler handler = _set_purecall_handler(nullptr);
-  _set_purecall_handler(handler);
-  if (handler)
+  // Breakpad's handler lets one report in at a time: a second pure virtual
+  // call waits there while the first one's dump is written.
+  if (const _purecall_handler handler = g_pureCallHandler.load())
     handler();
-  std::abort();
+  // The handler ends the process itself once it has reported the call.
+  EndProcessAfterReport(kPureCallExitStatus);
 }
 
-void RouteUniversalCrtReports(google_breakpad::ExceptionHandler* handler) {
+void RouteCrtReports(google_breakpad::ExceptionHandler* handler) {
   g_reportHandler = handler;
+  // mingw's msvcrt support has no getter: read the handler by swapping,
+  // before any other thread can make a pure virtual call.
+  const _purecall_handler pureCallHandler = _set_purecall_handler(nullptr);
+  _set_purecall_handler(pureCallHandler);
+  g_pureCallHandler.store(pureCallHandler);
   if (const auto setPureCall =
           UniversalCrtFunction<SetPureCallHandler>("_set_purecall_handler"))
     setPureCall(OnUniversalCrtPureCall);

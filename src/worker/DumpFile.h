@@ -7,7 +7,8 @@
 
 namespace KeloClientSubProcess {
 
-// Where Breakpad writes a dump: "<folder>\<id>.dmp".
+// Where Breakpad writes a dump: "<folder>\<id>.dmp", cut to MAX_PATH - 1
+// characters as Breakpad cuts it.
 std::wstring WrittenDumpPath(const std::wstring& folder,
                              const std::wstring& id);
 
@@ -18,8 +19,9 @@ std::wstring DumpFileName(DWORD processId,
                           const SYSTEMTIME& localTime);
 
 // Moves the dump at |writtenPath| to |fileName| in |folder| (joined with one
-// more backslash), never replacing a file that exists. A dump that cannot be
-// named is removed. Returns whether the dump bears its name.
+// more backslash), never replacing a file that exists, whatever the length
+// of the paths. A dump that cannot be named is removed. Returns whether the
+// dump bears its name.
 bool NameDump(const std::wstring& writtenPath,
               const std::wstring& folder,
               const std::wstring& fileName);

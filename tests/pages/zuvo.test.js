@@ -65,6 +65,16 @@ describe('peer signals', () => {
       { result: false, records: [fireRecord(name), openFailure(name, 2)] })
   })
 
+  it('a name holding NUL answers false with the invalid-name code, signalling nothing', () => {
+    // Windows reads a name up to its first NUL: this one would set the peer's.
+    const name = uniqueName('head')
+    const peer = createPeerEvent(name)
+    const logged = `${name}\\x00tail`
+    assert.deepEqual(run(fireEventToZuvo(JSON.stringify(`${name}\u0000tail`))),
+      { result: false, records: [fireRecord(logged), openFailure(logged, 123)] })
+    assert.equal(peer.signalled(QUIET_WAIT_MS), false)
+  })
+
   it('two calls set the event twice', () => {
     const name = uniqueName('twice')
     const peer = createPeerEvent(name)

@@ -12,11 +12,12 @@ const LOG_LEVELS = { debug: 'DEBUG', info: 'INFO', warning: 'WARNING', error: 'E
 const STORE_FUNCTIONS = ['setRenderObject', 'getRenderObject', 'releaseRenderObject', 'deleteRenderObject']
 const FUNCTION_NAMES = [...EVENT_FUNCTIONS, ...Object.keys(LOG_LEVELS), ...STORE_FUNCTIONS, 'fireEventToZuvo']
 
-// The Windows error that opening a missing named event draws here: the name
-// ends at its first NUL; the empty name, a backslash and a name too long for
+// The Windows error that opening a missing named event draws here: a name
+// holding NUL is invalid; the empty name, a backslash and a name too long for
 // the stand-in's semaphore name have errors of their own.
 function openEventError (name) {
-  const used = name.split('\0')[0].toWellFormed()
+  if (name.includes('\0')) return 123
+  const used = name.toWellFormed()
   if (used === '') return 6
   let length = '/kelo-event.'.length
   for (const c of used) {

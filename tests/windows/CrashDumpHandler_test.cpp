@@ -9,11 +9,13 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileContent.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
+#include "worker/CrtReportExit.h"
 #include "worker/DumpFile.h"
 
 namespace {
@@ -32,6 +34,53 @@ std::vector<std::string> FileNames(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder))
     names.push_back(entry.path().filename().string());
   return names;
+}
+
+// Long paths are walked with Windows' own calls in their extended-length
+// form: the C runtime under std::filesystem stops at MAX_PATH characters.
+// Calls |visit| with the path and find data of each entry in |folder|.
+template <typename Visit>
+void ForEachEntry(const std::wstring& folder, Visit visit) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..")
+      visit(folder + L"\\" + name, entry);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& entry) {
+  return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+}
+
+// Every file below |folder|, by its full path.
+std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
+  std::vector<std::wstring> files;
+  ForEachEntry(folder,
+               [&](const std::wstring& path, const WIN32_FIND_DATAW& entry) {
+                 if (!IsFolder(entry)) {
+                   files.push_back(path);
+                   return;
+                 }
+                 for (std::wstring& file : FilesBelow(path))
+                   files.push_back(std::move(file));
+               });
+  return files;
+}
+
+void RemoveTree(const std::wstring& folder) {
+  ForEachEntry(folder,
+               [](const std::wstring& path, const WIN32_FIND_DATAW& entry) {
+                 if (IsFolder(entry))
+                   RemoveTree(path);
+                 else
+                   DeleteFileW((L"\\\\?\\" + path).c_str());
+               });
+  RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
 }
 
 class CrashDumpHandlerTest : public ::testing::Test {
@@ -59,6 +108,38 @@ TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
       << names[0];
   EXPECT_EQ(names[0].find(match[1].str()), std::string::npos);
   EXPECT_EQ(FileContent(scratch_.path() / names[0]).substr(0, 4), "MDMP");
+}
+
+// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In
+// these folders "\\<id>.dmp" does not fit: the cut falls in the identifier,
+// or in the folder's own name, so that Breakpad writes beside the folder.
+TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
+  const std::wstring root = scratch_.path().wstring();
+  for (const size_t length : {230u, 262u}) {
+    SCOPED_TRACE(length);
+    const std::wstring folder =
+        root + L"\\" + std::wstring(length - root.size() - 2, L'd') + L"\\";
+    ASSERT_EQ(folder.size(), length);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+
+    google_breakpad::ExceptionHandler* handler =
+        InstallCrashDumpHandler(folder);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(handler->WriteMinidump());
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex(std::string("dump guid is ") + kGuid + "\n")))
+        << output;
+
+    const std::vector<std::wstring> files = FilesBelow(root);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].substr(0, length), folder);
+    EXPECT_TRUE(
+        std::regex_match(fs::path(files[0]).filename().string(),
+                         std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
+        << fs::path(files[0]).filename().string();
+    RemoveTree(folder.substr(0, length - 1));
+  }
 }
 
 TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {
@@ -142,23 +223,31 @@ void CallUniversalCrt(const char* name, Args... args) {
   function(args...);
 }
 
+void MakeOwnPureVirtualCall() {
+  pure_call_test::PureDerived object;
+}
+
 // Reports that Breakpad built with mingw would not see: each leaves one
-// named dump, and the process ends as after a handled report (exit code 0).
+// named dump, and the process ends with the status Windows gives the fault.
 struct Report {
   const char* name;
   void (*raise)();
+  DWORD exitStatus;
 };
 
 const Report kReports[] = {
-    {"OwnPureVirtualCall", [] { pure_call_test::PureDerived object; }},
+    {"OwnPureVirtualCall", MakeOwnPureVirtualCall,
+     KeloClientSubProcess::kPureCallExitStatus},
     {"UniversalCrtPureVirtualCall",
-     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); }},
+     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); },
+     KeloClientSubProcess::kPureCallExitStatus},
     {"UniversalCrtInvalidParameter",
      [] {
        char* volatile destination = nullptr;
        CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
            "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
-     }},
+     },
+     KeloClientSubProcess::kInvalidParameterExitStatus},
 };
 
 class ReportTest : public CrashDumpHandlerTest,
@@ -171,12 +260,23 @@ TEST_P(ReportTest, LeavesANamedDumpAndEndsTheProcess) {
         InstallCrashDumpHandler(folder_);
         GetParam().raise();
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
   std::vector<std::string> names = FileNames(scratch_.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(
       names[0], std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
       << names[0];
+}
+
+TEST_P(ReportTest, EndsWithTheFaultsStatusWhenTheDumpFails) {
+  EXPECT_EXIT(
+      {
+        // A folder that does not exist: no dump can be written.
+        InstallCrashDumpHandler(folder_ + L"missing\\");
+        GetParam().raise();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
+  EXPECT_TRUE(FileNames(scratch_.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports,
@@ -185,5 +285,29 @@ INSTANTIATE_TEST_SUITE_P(Reports,
                          [](const ::testing::TestParamInfo<Report>& info) {
                            return std::string(info.param.name);
                          });
+
+// Breakpad clears the runtime's purecall handler while it writes a dump: a
+// second pure virtual call in that time must still reach it, and wait for
+// the first dump rather than end the process without one.
+TEST_F(CrashDumpHandlerTest, PureCallDuringAnothersDumpWaitsForIt) {
+  EXPECT_EXIT(
+      {
+        InstallCrashDumpHandler(folder_);
+        std::thread first(MakeOwnPureVirtualCall);
+        // Breakpad creates the file when it starts writing.
+        while (FileNames(scratch_.path()).empty())
+          Sleep(1);
+        MakeOwnPureVirtualCall();
+        first.join();
+      },
+      ::testing::ExitedWithCode(
+          static_cast<int>(KeloClientSubProcess::kPureCallExitStatus)),
+      "");
+  std::vector<std::string> names = FileNames(scratch_.path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(
+      names[0], std::regex("[0-9]+_[0-9]+" + std::string(kDumpName))))
+      << names[0];
+}
 
 }  // namespace

@@ -265,6 +265,29 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
+TEST_F(ZuvoEventManagerTest, NameHoldingNulIsInvalidNotCutShort) {
+  // Windows reads a name up to its first NUL: this one would set |head|.
+  const std::wstring head = RunName(L"Head");
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, head.c_str());
+  ASSERT_NE(event, nullptr);
+  const std::wstring name = head + std::wstring(1, L'\0') + L"tail";
+
+  EXPECT_FALSE(ZuvoEventManager::FireEvent(name));
+
+  EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the event named by the text before the NUL was set";
+  CloseHandle(event);
+  // The log writes the whole name, its NUL as a control character.
+  const std::string logged = Utf8(head) + "\\x00tail";
+  EXPECT_EQ(
+      NewRecords(),
+      (std::vector<Record>{
+          ZuvoRecord("INFO", "Call ZuvoEventManager::FireEvent: " + logged),
+          ZuvoRecord("ERROR", "Open event " + logged + " failed, error: " +
+                                  std::to_string(ERROR_INVALID_NAME)),
+      }));
+}
+
 // The value of |name|=... among the arguments, or empty.
 std::string SwitchValue(int argc, char** argv, const std::string& name) {
   for (int i = 1; i < argc; ++i) {

@@ -52,6 +52,15 @@ utf16_resource_has() {
   resource "$1" "$2" "$3" | iconv -f UTF-16LE -t UTF-8 -c | grep -Fq "$4"
 }
 same_as_script() { cmp -s <(resource 256 1006 "$1") "$script"; }
+# The value of string $2 in the version record of language $1: decoded from
+# UTF-16 with NULs as line ends, it is the first line with text after the
+# key's (which ends with the key: binary length fields come before it).
+version_string() {
+  resource 16 1 "$1" | iconv -f UTF-16LE -t UTF-8 | tr '\0' '\n' |
+    awk -v key="$2" 'found && $0 != "" { print; exit }
+      substr($0, length($0) - length(key) + 1) == key { found = 1 }'
+}
+version_string_is() { [ "$(version_string "$1" "$2")" = "$3" ]; }
 
 # Header
 check "machine i386 (PE32)" has file 'file format pei-i386'
@@ -104,6 +113,16 @@ for language in 1033 2052; do
 done
 check "version record 1033 is in English (040904b0)" utf16_resource_has 16 1 1033 040904b0
 check "version record 2052 is in Chinese (080404b0)" utf16_resource_has 16 1 2052 080404b0
+# Each language's own texts, compared as text: a resource script read in
+# another code page than UTF-8 binds other characters.
+while IFS='|' read -r language key text; do
+  check "version record $language: $key is \"$text\"" version_string_is "$language" "$key" "$text"
+done <<'TEXTS'
+1033|FileDescription|KeloMeeting sub-process worker
+1033|LegalCopyright|Copyright (C) Velmora. All rights reserved.
+2052|FileDescription|KeloMeeting 子进程
+2052|LegalCopyright|版权所有 (C) Velmora。保留所有权利。
+TEXTS
 
 # Manifest
 check "manifest (en-US)" resource_languages 24 1 1033

@@ -1,12 +1,13 @@
-// The real KeloMeeting.worker.exe (64-bit twin) under wine64, driven through
-// the stand-in libraries' switches: exit code, log folder and log, the
-// script resource, and crash dumps read back with Breakpad's
-// minidump_stackwalk.
+// The real KeloMeeting.worker.exe under wine (the 32-bit product under
+// 32-bit wine, its 64-bit twin under wine64), driven through the stand-in
+// libraries' switches: exit code, log folder and log, the script resource,
+// and crash dumps read back with Breakpad's minidump_stackwalk.
 //
-// Run by CTest of the win64 build, which sets:
+// Run by CTest of the win32 and win64 builds, which set:
 //   KELO_WORKER_EXE   the executable
-//   KELO_WINE_RUN     scripts/wine64-run
-//   KELO_WINEPREFIX   the wine prefix that wine64-run uses
+//   KELO_WORKER_CPU   the CPU its dumps name: x86 or amd64
+//   KELO_WINE_RUN     scripts/wine-run
+//   KELO_WINEPREFIX   the wine prefix that wine-run uses
 // Each case points the user's local application-data folder at a fresh folder
 // of its own (registry "User Shell Folders"); the old value is put back at
 // the end.
@@ -21,6 +22,7 @@ const { after, before, describe, test } = require('node:test')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
+const workerCpu = process.env.KELO_WORKER_CPU
 const wineRun = process.env.KELO_WINE_RUN
 const winePrefix = process.env.KELO_WINEPREFIX
 const stackwalk = path.join(repo, 'node_modules', 'minidump', 'bin',
@@ -37,7 +39,7 @@ const RUN_TIMEOUT_MS = 120000
 const driveC = path.join(winePrefix || '', 'drive_c')
 const testRoot = path.join(driveC, 'kelo-worker-exe-test')
 
-// Runs a program of the prefix through wine64-run; stdout and the exit
+// Runs a program of the prefix through wine-run; stdout and the exit
 // status come back, stderr is kept in a file (wine's services may hold it).
 function wine (program, args) {
   const errors = fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
@@ -103,7 +105,17 @@ function stamp (date) {
     `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`
 }
 
-describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
+// Under wine a process's exit status reaches Linux as its low byte only.
+const wineExitStatus = (windowsStatus) => windowsStatus & 0xff
+
+// The modules of the crashing thread's frames, from the top.
+function crashingThreadFrames (walk) {
+  const thread = walk.split(/\n\n/).find((block) => /^Thread \d+ \(crashed\)/.test(block))
+  assert.ok(thread, `a crashed thread in:\n${walk}`)
+  return [...thread.matchAll(/^ *\d+ {2}(\S+)/gm)].map((frame) => frame[1])
+}
+
+describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe }, () => {
   before(() => {
     fs.mkdirSync(testRoot, { recursive: true })
     // The first run makes the prefix if need be.
@@ -153,20 +165,42 @@ describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
     assert.deepEqual(fs.readdirSync(localAppData).sort(), ['Velmora', 'extension.txt'])
   })
 
-  test('a fault leaves one named dump, readable by minidump_stackwalk', () => {
+  test('a fault leaves one named dump, readable by minidump_stackwalk, and a crash status', () => {
+    // The status each fault ends the process with on Windows. The dump's
+    // context is where the fault was raised: in the stand-in library for
+    // the access violation, in the worker's handler for the reports.
     const cases = [
-      { fault: 'access-violation', reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/ },
-      { fault: 'pure-virtual', reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/ },
-      { fault: 'invalid-parameter', reason: /STATUS_INVALID_PARAMETER|0xc000000d/ }
+      {
+        fault: 'access-violation',
+        reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
+        status: 0xC0000005, // STATUS_ACCESS_VIOLATION
+        assertion: undefined,
+        topModule: 'CefIntegration.dll'
+      },
+      {
+        fault: 'pure-virtual',
+        reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
+        status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
+        assertion: 'Pure virtual function called',
+        topModule: 'KeloMeeting.worker.exe'
+      },
+      {
+        fault: 'invalid-parameter',
+        reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
+        status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
+        assertion: undefined,
+        topModule: 'KeloMeeting.worker.exe'
+      }
     ]
     const guids = new Set()
-    for (const { fault, reason } of cases) {
+    for (const { fault, reason, status, assertion, topModule } of cases) {
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
       const started = new Date()
       const run = runWorker(['--type=renderer', `--kelo-standin-fault=${fault}`])
       const ended = new Date()
+      assert.equal(run.status, wineExitStatus(status), `${fault}: exit status`)
 
       // The C runtime's text-mode standard output ends the line with CR LF.
       const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
@@ -189,8 +223,12 @@ describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
       const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
         { encoding: 'utf8' })
       assert.equal(walk.status, 0, `${fault}: ${walk.stderr}`)
+      assert.equal(walk.stdout.match(/^CPU: (\S+)$/m)?.[1], workerCpu, fault)
       assert.match(walk.stdout, /^Crash reason: +(.*)$/m, fault)
       assert.match(walk.stdout.match(/^Crash reason: +(.*)$/m)[1], reason, fault)
+      assert.equal(walk.stdout.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
+      const frames = crashingThreadFrames(walk.stdout)
+      assert.equal(frames[0], topModule, `${fault}: top frame of ${frames.join(', ')}`)
     }
   })
 })

@@ -9,12 +9,17 @@ namespace KeloClientSubProcess {
 bool ZuvoEventManager::FireEvent(std::wstring eventName) {
   KELO_LOG(kZuvoLogSource, Info)
       << "Call ZuvoEventManager::FireEvent: " << eventName;
+  // Windows reads a name up to its first NUL, so a name holding one would
+  // set another event; no object bears such a name.
+  const bool validName = eventName.find(L'\0') == std::wstring::npos;
   // The right to set the event is all the worker needs; the peer may grant
   // no more.
-  HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str());
+  HANDLE event = validName
+                     ? OpenEventW(EVENT_MODIFY_STATE, FALSE, eventName.c_str())
+                     : nullptr;
   if (!event) {
     // Taken before the record is made: writing it may change the code.
-    const DWORD error = GetLastError();
+    const DWORD error = validName ? GetLastError() : ERROR_INVALID_NAME;
     KELO_LOG(kZuvoLogSource, Error)
         << "Open event " << eventName << " failed, error: " << error;
     return false;

@@ -12,7 +12,8 @@ class ZuvoEventManager {
   ZuvoEventManager() = delete;
 
   // Opens the event |eventName| for setting only, sets it once and closes
-  // it again. False when no event of that name can be opened.
+  // it again. False when no event of that name can be opened, as for a name
+  // that holds a NUL character.
   static bool FireEvent(std::wstring eventName);
 };
 
