@@ -18,6 +18,7 @@ const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
 const { after, before, describe, test } = require('node:test')
+const { HANDLER_SOURCE } = require('../shared/logSources')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
@@ -85,12 +86,16 @@ function runWorker (args) {
   return wine(workerExe, args)
 }
 
+// |text| as a regular expression that matches it alone.
+const literal = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
+
 // The renderer's log, found by its per-process file name.
 function readRendererLog (logFolder) {
   const files = fs.readdirSync(logFolder).filter((f) => /^worker\.\d+\.log$/.test(f))
   assert.equal(files.length, 1, `one log file in ${logFolder}: ${files}`)
   const text = fs.readFileSync(path.join(logFolder, files[0]), 'utf8')
-  const record = text.match(/^\S+ \S+ (\d+) (\d+) INFO src\\MeetingManager\\win32\\MeetingV8Handler\(\d+\): MeetingV8Handler::OnWebKitInitialized$/m)
+  const record = text.match(new RegExp(`^\\S+ \\S+ (\\d+) (\\d+) INFO ${literal(HANDLER_SOURCE)}` +
+    '\\(\\d+\\): MeetingV8Handler::OnWebKitInitialized$', 'm'))
   assert.ok(record, `OnWebKitInitialized record in:\n${text}`)
   assert.equal(files[0], `worker.${record[1]}.log`)
   return { processId: record[1], threadId: record[2] }
