@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "MeetingManager/win32/MeetingV8Handler.h"
+#include "ScriptResource.h"
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
@@ -16,8 +17,6 @@ namespace renderer_host {
 namespace {
 
 constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
-constexpr int kScriptResourceType = 256;
-constexpr int kScriptResourceId = 1006;
 
 // What an exception thrown in Node says to a page: an Error's message, or
 // the thrown value as text.
@@ -70,7 +69,8 @@ Renderer::Renderer(int process,
   host_.Reset(isolate, host);
   standin::ProcessScope scope(process_);
   if (!options.script_resource)
-    standin::OmitResource(process_, kScriptResourceType, kScriptResourceId);
+    standin::OmitResource(process_, KELO_SCRIPT_RESOURCE_TYPE,
+                          KELO_SCRIPT_RESOURCE_ID);
   clientCommon::LogManager::GetInstance().Init(
       options.log_folder, "KeloMeeting.worker", "worker.log", false, 2, 0, 10,
       0, 20, 10, true);
