@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "MeetingManager/win32/MeetingV8Handler.h"
 #include "ScriptResource.h"
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
@@ -11,6 +10,8 @@
 #include "standin/executable_image.h"
 #include "standin/process.h"
 #include "value_copy.h"
+#include "worker/HandlerRegistration.h"
+#include "worker/LogSetup.h"
 #include "LogManager.h"
 
 namespace renderer_host {
@@ -71,14 +72,13 @@ Renderer::Renderer(int process,
   if (!options.script_resource)
     standin::OmitResource(process_, KELO_SCRIPT_RESOURCE_TYPE,
                           KELO_SCRIPT_RESOURCE_ID);
-  clientCommon::LogManager::GetInstance().Init(
-      options.log_folder, "KeloMeeting.worker", "worker.log", false, 2, 0, 10,
-      0, 20, 10, true);
+  // The worker's own start-up code, as wWinMain runs it.
+  KeloClientSubProcess::SetUpLog(options.log_folder);
   // Before the worker's extension, so that its script finds the globals.
   CefRegisterExtension(kPageGlobalsExtension, options.page_globals,
                        page_globals_.get());
   client_ = std::make_unique<cefIntegration::CefClient>(L"", L"", true);
-  client_->RegisterRenderDelegate(new KeloClientSubProcess::MeetingV8Handler());
+  KeloClientSubProcess::RegisterMeetingV8Handler(*client_);
   client_->InitializeSubProcess(nullptr);
 }
 
