@@ -1,5 +1,5 @@
-#ifndef PLATFORM_CEF_SRC_WINDOWS_STANDIN_SWITCH_H_
-#define PLATFORM_CEF_SRC_WINDOWS_STANDIN_SWITCH_H_
+#ifndef PLATFORM_STANDIN_WINDOWS_STANDIN_SWITCH_H_
+#define PLATFORM_STANDIN_WINDOWS_STANDIN_SWITCH_H_
 
 // Windows stand-ins only (libcef.dll, CefIntegration.dll): the switches that
 // tests pass to the real executable, read from the process command line
@@ -39,4 +39,4 @@ inline std::optional<std::wstring> FindSwitch(std::wstring_view name) {
 
 }  // namespace standin
 
-#endif  // PLATFORM_CEF_SRC_WINDOWS_STANDIN_SWITCH_H_
+#endif  // PLATFORM_STANDIN_WINDOWS_STANDIN_SWITCH_H_

@@ -1,5 +1,5 @@
-#ifndef PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_
-#define PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_
+#ifndef PLATFORM_STANDIN_WINDOWS_STANDINFAULT_H_
+#define PLATFORM_STANDIN_WINDOWS_STANDINFAULT_H_
 
 // Real faults raised on request, so that tests see the worker's crash
 // handling at work. The DLL behaves as one built with MSVC against the
@@ -31,4 +31,4 @@ bool RaiseFault(const std::wstring& fault);
 
 }  // namespace standin
 
-#endif  // PLATFORM_CEFINTEGRATION_WINDOWS_STANDINFAULT_H_
+#endif  // PLATFORM_STANDIN_WINDOWS_STANDINFAULT_H_
