@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "include/cef_app.h"
 #include "CefIntegration.h"
+#include "LogManager.h"
+#include "include/cef_app.h"
 #include "worker/CrashDumpHandler.h"
 #include "worker/HandlerRegistration.h"
 #include "worker/LogFolder.h"
-#include "LogManager.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
 

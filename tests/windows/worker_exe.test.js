@@ -108,6 +108,38 @@ function stamp (date) {
     `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`
 }
 
+// Runs the worker with |args|; notes when it started and ended.
+function runTimed (args) {
+  const started = new Date()
+  const run = runWorker(args)
+  return { ...run, started, ended: new Date() }
+}
+
+// The one dump that a crashed run left in |logFolder|: reported on standard
+// output under its guid, named <pid>_<tid>_<local time>.<ms>.dmp with a time
+// within the run, and read by minidump_stackwalk. Answers the guid, the ids
+// of its name and the crash reason.
+function oneNamedDump (label, run, logFolder) {
+  // The C runtime's text-mode standard output ends the line with CR LF.
+  const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
+  assert.ok(reported, `${label}: standard output ${JSON.stringify(run.stdout)}`)
+
+  const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+  assert.equal(dumps.length, 1, `${label}: ${dumps}`)
+  const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
+  assert.ok(name, `${label}: ${dumps[0]}`)
+  assert.ok(name[3] >= stamp(new Date(run.started - 1000)) &&
+    name[3] <= stamp(new Date(run.ended.getTime() + 1000)),
+  `${label}: local time of the dump ${name[3]}`)
+
+  const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
+    { encoding: 'utf8' })
+  assert.equal(walk.status, 0, `${label}: ${walk.stderr}`)
+  const crashReason = walk.stdout.match(/^Crash reason: +(.*)$/m)
+  assert.ok(crashReason, label)
+  return { guid: reported[1], processId: name[1], threadId: name[2], crashReason: crashReason[1] }
+}
+
 describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
   before(() => {
     fs.mkdirSync(testRoot, { recursive: true })
@@ -169,33 +201,41 @@ describe('KeloMeeting.worker.exe under wine64', { skip: !workerExe }, () => {
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
-      const started = new Date()
-      const run = runWorker(['--type=renderer', `--kelo-standin-fault=${fault}`])
-      const ended = new Date()
-
-      // The C runtime's text-mode standard output ends the line with CR LF.
-      const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
-      assert.ok(reported, `${fault}: standard output ${JSON.stringify(run.stdout)}`)
-      const guid = reported[1]
-      assert.ok(!guids.has(guid), `${fault}: a new guid`)
-      guids.add(guid)
-
+      const run = runTimed(['--type=renderer', `--kelo-standin-fault=${fault}`])
+      const dump = oneNamedDump(fault, run, logFolder)
+      assert.ok(!guids.has(dump.guid), `${fault}: a new guid`)
+      guids.add(dump.guid)
       const { processId, threadId } = readRendererLog(logFolder)
-      const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
-      assert.equal(dumps.length, 1, `${fault}: ${dumps}`)
-      const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
-      assert.ok(name, `${fault}: ${dumps[0]}`)
-      assert.equal(name[1], processId, fault)
-      assert.equal(name[2], threadId, `${fault}: the faulting thread`)
-      assert.ok(name[3] >= stamp(new Date(started - 1000)) &&
-        name[3] <= stamp(new Date(ended.getTime() + 1000)),
-      `${fault}: local time of the dump ${name[3]}`)
+      assert.equal(dump.processId, processId, fault)
+      assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+      assert.match(dump.crashReason, reason, fault)
+    }
+  })
 
-      const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
-        { encoding: 'utf8' })
-      assert.equal(walk.status, 0, `${fault}: ${walk.stderr}`)
-      assert.match(walk.stdout, /^Crash reason: +(.*)$/m, fault)
-      assert.match(walk.stdout.match(/^Crash reason: +(.*)$/m)[1], reason, fault)
+  test('a fault in any later step of start-up or shut-down leaves one named dump', () => {
+    // In start-up order: the crash handler comes first and stays to the end;
+    // the log exists once its set-up has run.
+    const cases = [
+      { call: 'CefEnableHighDPISupport', logged: false },
+      { call: 'LogManager::Init', logged: false },
+      { call: 'LogManager::UnInit', logged: true },
+      { call: '~CefClient', logged: true }
+    ]
+    for (const { call, logged } of cases) {
+      const localAppData = freshLocalAppData(`fault in ${call.replace(/\W/g, '')}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      const run = runTimed(['--type=renderer', '--kelo-standin-fault=access-violation',
+        `--kelo-standin-fault-in=${call}`])
+      const dump = oneNamedDump(call, run, logFolder)
+      assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/, call)
+      if (!logged) {
+        assert.deepEqual(fs.readdirSync(logFolder).filter((f) => f.endsWith('.log')), [],
+          `${call}: no log yet`)
+        continue
+      }
+      const { processId, threadId } = readRendererLog(logFolder)
+      assert.equal(dump.processId, processId, call)
+      assert.equal(dump.threadId, threadId, `${call}: the faulting thread`)
     }
   })
 })

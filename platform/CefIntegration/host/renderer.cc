@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "LogManager.h"
 #include "ScriptResource.h"
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
@@ -12,7 +13,6 @@
 #include "value_copy.h"
 #include "worker/HandlerRegistration.h"
 #include "worker/LogSetup.h"
-#include "LogManager.h"
 
 namespace renderer_host {
 namespace {

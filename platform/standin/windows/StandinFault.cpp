@@ -4,7 +4,12 @@
 
 #include <stddef.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "dll_function.h"
+#include "standin_switch.h"
 
 namespace standin {
 
@@ -58,18 +63,76 @@ void PassInvalidParameterToCrt() {
   strcpy_s(destination, 1, "");
 }
 
+struct Fault {
+  std::wstring_view name;
+  void (*raise)();
+};
+
+constexpr Fault kFaults[] = {
+    {L"access-violation", WriteToInvalidAddress},
+    {L"pure-virtual", CallPureVirtual},
+    {L"invalid-parameter", PassInvalidParameterToCrt},
+};
+
+struct CallName {
+  FaultCall call;
+  std::wstring_view name;
+};
+
+constexpr CallName kCallNames[] = {
+    {FaultCall::kCefEnableHighDPISupport, L"CefEnableHighDPISupport"},
+    {FaultCall::kLogManagerInit, L"LogManager::Init"},
+    {FaultCall::kInitializeSubProcess, L"InitializeSubProcess"},
+    {FaultCall::kLogManagerUnInit, L"LogManager::UnInit"},
+    {FaultCall::kCefClientDestructor, L"~CefClient"},
+};
+
+const Fault* FindFault(std::wstring_view name) {
+  for (const Fault& fault : kFaults) {
+    if (fault.name == name)
+      return &fault;
+  }
+  return nullptr;
+}
+
+std::optional<FaultCall> FindCall(std::wstring_view name) {
+  for (const CallName& call : kCallNames) {
+    if (call.name == name)
+      return call.call;
+  }
+  return std::nullopt;
+}
+
+// What the switches ask for: the fault (null when none or unknown), the
+// call that raises it, and whether the request is sound.
+struct FaultRequest {
+  const Fault* fault;
+  FaultCall call;
+  bool valid;
+};
+
+FaultRequest ReadFaultRequest() {
+  const std::optional<std::wstring> fault = FindSwitch(L"kelo-standin-fault");
+  const std::optional<std::wstring> call = FindSwitch(L"kelo-standin-fault-in");
+  if (!fault)
+    return {nullptr, FaultCall::kInitializeSubProcess, !call};
+  const Fault* known = FindFault(*fault);
+  const std::optional<FaultCall> named =
+      call ? FindCall(*call) : FaultCall::kInitializeSubProcess;
+  return {known, named.value_or(FaultCall::kInitializeSubProcess),
+          known && named};
+}
+
 }  // namespace
 
-bool RaiseFault(const std::wstring& fault) {
-  if (fault == L"access-violation")
-    WriteToInvalidAddress();
-  else if (fault == L"pure-virtual")
-    CallPureVirtual();
-  else if (fault == L"invalid-parameter")
-    PassInvalidParameterToCrt();
-  else
-    return false;
-  return true;
+bool FaultSwitchesValid() {
+  return ReadFaultRequest().valid;
+}
+
+void RaiseFaultRequestedIn(FaultCall call) {
+  const FaultRequest request = ReadFaultRequest();
+  if (request.valid && request.fault && request.call == call)
+    request.fault->raise();
 }
 
 }  // namespace standin

@@ -1,10 +1,17 @@
 #ifndef PLATFORM_STANDIN_WINDOWS_STANDIN_SWITCH_H_
 #define PLATFORM_STANDIN_WINDOWS_STANDIN_SWITCH_H_
 
-// Windows stand-ins only (libcef.dll, CefIntegration.dll): the switches that
-// tests pass to the real executable, read from the process command line
-// as Chromium reads its own: "--name=value", or "--name" for an empty value;
-// the last one wins; a lone "--" ends the switches.
+// Windows stand-ins only (libcef.dll, LogManager.dll, CefIntegration.dll):
+// the switches that tests pass to the real executable, read from the process
+// command line as Chromium reads its own: "--name=value", or "--name" for an
+// empty value; the last one wins; a lone "--" ends the switches.
+//
+// Every switch that a stand-in reads:
+//   --type=renderer                    CefIntegration.dll: SubProcess.cpp
+//   --kelo-standin-exit-code=N         CefIntegration.dll: SubProcess.cpp
+//   --kelo-standin-fault=F             every stand-in DLL: StandinFault.h
+//   --kelo-standin-fault-in=CALL       every stand-in DLL: StandinFault.h
+//   --kelo-standin-extension-out=PATH  libcef.dll: extension_registry.cc
 
 #include <windows.h>
 
