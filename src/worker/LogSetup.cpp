@@ -10,6 +10,7 @@ const char kLogName[] = "KeloMeeting.worker";
 const char kLogFileName[] = "worker.log";
 
 // Init's eight settings, in its order.
+
 // Records go to the file alone; the worker has no console.
 constexpr bool kEchoToStderr = false;
 // Each record is in the OS before the next statement: a crash loses none.
