@@ -12,6 +12,10 @@
 //   LogManager::UnInit        LogManager.dll, before it closes the log
 //   ~CefClient                CefIntegration.dll, before the delegate goes
 //
+// Only InitializeSubProcess can report unsound switches (it returns 87);
+// the other calls then raise nothing. Windows only: the host's stand-ins
+// read no switches.
+//
 // The raising DLL behaves as one built with MSVC against the shared
 // Universal C runtime (ucrtbase.dll), whose handlers are process-wide:
 //
