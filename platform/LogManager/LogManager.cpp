@@ -7,6 +7,10 @@
 #include "RecordLogger.h"
 #include "standin/process.h"
 
+#ifdef _WIN32
+#include "StandinFault.h"
+#endif
+
 namespace clientCommon {
 
 // The open log, if any. Records take a reference to it under the lock and
@@ -50,6 +54,10 @@ bool LogManager::Init(const std::string& folder,
                       int maxRotatedFiles,
                       int retentionDays,
                       bool processIdInFileName) {
+#ifdef _WIN32
+  // Tests of the real executable make the worker's log set-up fail.
+  standin::RaiseFaultRequestedIn(standin::FaultCall::kLogManagerInit);
+#endif
   // The previous log, if any, is closed first: it may be the same file.
   state_->Replace(nullptr);
   LogSettings settings{echoToStderr,   flushPolicy,        minLevel,
@@ -63,6 +71,10 @@ bool LogManager::Init(const std::string& folder,
 }
 
 void LogManager::UnInit() {
+#ifdef _WIN32
+  // Tests of the real executable make the worker's log shut-down fail.
+  standin::RaiseFaultRequestedIn(standin::FaultCall::kLogManagerUnInit);
+#endif
   state_->Replace(nullptr);
 }
 

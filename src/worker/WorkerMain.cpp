@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "MeetingManager/win32/MeetingV8Handler.h"
-#include "include/cef_app.h"
 #include "CefIntegration.h"
-#include "worker/CrashDumpHandler.h"
-#include "worker/LogFolder.h"
 #include "LogManager.h"
+#include "include/cef_app.h"
+#include "worker/CrashDumpHandler.h"
+#include "worker/HandlerRegistration.h"
+#include "worker/LogFolder.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
 
@@ -21,11 +21,10 @@ int APIENTRY wWinMain(HINSTANCE instance,
   KeloClientSubProcess::InstallCrashDumpHandler(
       KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()));
   CefEnableHighDPISupport();
-  KeloClientSubProcess::SetUpLog();
+  KeloClientSubProcess::SetUpLog(KeloClientSubProcess::GetLogFolder());
 
   cefIntegration::CefClient client(std::wstring(), std::wstring(), true);
-  // The library's reference keeps the handler alive; the entry keeps none.
-  client.RegisterRenderDelegate(new KeloClientSubProcess::MeetingV8Handler());
+  KeloClientSubProcess::RegisterMeetingV8Handler(client);
   int exitCode = client.InitializeSubProcess(instance);
   clientCommon::LogManager::GetInstance().UnInit();
   return exitCode;  // the client is destroyed after the log is shut down

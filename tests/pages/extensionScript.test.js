@@ -2,6 +2,7 @@
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
+const { HANDLER_SOURCE } = require('../shared/logSources')
 
 const errors = (renderer) => renderer.records().filter((r) => r.level === 'ERROR')
 
@@ -133,7 +134,7 @@ test('a renderer whose executable lacks the script resource registers nothing', 
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   assert.equal(page.eval('typeof keloClient.V8Execute'), 'undefined')
   assert.deepEqual(errors(renderer).map((r) => [r.file, r.text]), [
-    ['src\\MeetingManager\\win32\\MeetingV8Handler', 'find resource: 1006 error!']
+    [HANDLER_SOURCE, 'find resource: 1006 error!']
   ])
   renderer.close()
 })

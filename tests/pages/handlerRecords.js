@@ -2,13 +2,13 @@
 // The handler's log records as the page tests compare them.
 const assert = require('node:assert/strict')
 
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
+const { HANDLER_SOURCE } = require('../shared/logSources')
 
 // Records written after |mark| (a count of records); each must be the
 // handler's.
 function recordsSince (renderer, mark) {
   return renderer.records().slice(mark).map((r) => {
-    assert.equal(r.file, HANDLER)
+    assert.equal(r.file, HANDLER_SOURCE)
     return [r.level, r.text]
   })
 }
@@ -30,4 +30,4 @@ function answerAndRecords (renderer, page, call) {
   return { result, records }
 }
 
-module.exports = { HANDLER, recordsSince, recorded, answerAndRecords }
+module.exports = { recordsSince, recorded, answerAndRecords }

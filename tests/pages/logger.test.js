@@ -7,7 +7,7 @@ const path = require('node:path')
 const { Renderer } = require('../../platform/CefIntegration/host')
 const { answerAndRecords } = require('./handlerRecords')
 
-const HANDLER_SOURCE = 'src\\MeetingManager\\win32\\MeetingV8Handler'
+const { HANDLER_SOURCE } = require('../shared/logSources')
 
 const record = (level, text) => ({ level, file: HANDLER_SOURCE, text })
 const refusal = (funcName, count) => record('ERROR',

@@ -5,8 +5,7 @@ const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
 const { answerAndRecords } = require('./handlerRecords')
 
-const HANDLER_SOURCE = 'src\\MeetingManager\\win32\\MeetingV8Handler'
-const ZUVO_SOURCE = 'src\\MeetingManager\\win32\\ZuvoEventManager'
+const { HANDLER_SOURCE, ZUVO_SOURCE } = require('../shared/logSources')
 const SIGNAL_WAIT_MS = 2000
 // How long a peer waits to be sure that no signal came.
 const QUIET_WAIT_MS = 100

@@ -3,14 +3,12 @@
 // case runs in, texts as the log shows them, and value generators.
 const fc = require('fast-check')
 const { Renderer } = require('../../platform/CefIntegration/host')
+const { HANDLER_SOURCE, ZUVO_SOURCE } = require('../shared/logSources')
 
 const RUNS = Number(process.env.KELO_PROPERTY_RUNS || 10000)
 // records() reads the whole log each time: a renderer serves this many cases
 // and then makes way for a fresh one, so that each read stays short.
 const CASES_PER_RENDERER = 10
-
-const HANDLER = 'src\\MeetingManager\\win32\\MeetingV8Handler'
-const ZUVO = 'src\\MeetingManager\\win32\\ZuvoEventManager'
 
 // fc.assert with the run count; the thrown error carries the seed, the
 // shrunk counterexample and the failing assertion, which node:test prints.
@@ -63,7 +61,7 @@ class Bench {
     const fresh = all.slice(this.read)
     this.read = all.length
     return fresh.map(({ level, file, text }) =>
-      [level, text, file === HANDLER ? 'H' : file === ZUVO ? 'Z' : file])
+      [level, text, file === HANDLER_SOURCE ? 'H' : file === ZUVO_SOURCE ? 'Z' : file])
   }
 
   // Runs one case; a failure retires the renderer.

@@ -13,14 +13,15 @@
 #include <string>
 #include <thread>
 
+#include "ScriptResource.h"
 #include "gtest/gtest.h"
 #include "standin/executable_image.h"
 #include "standin/process.h"
 
 namespace {
 
-constexpr int kScriptType = 256;
-constexpr int kScriptId = 1006;
+constexpr int kScriptType = KELO_SCRIPT_RESOURCE_TYPE;
+constexpr int kScriptId = KELO_SCRIPT_RESOURCE_ID;
 
 std::string ScriptFileBytes() {
   // This file lies in tests/unit of the repository.
@@ -50,8 +51,10 @@ TEST(ResourceTest, ScriptIsFoundWithItsExactBytes) {
   ASSERT_NE(expected.find("\r\n"), std::string::npos);
   EXPECT_EQ(ReadScriptResource(nullptr), expected);
   EXPECT_EQ(ReadScriptResource(GetModuleHandleW(nullptr)), expected);
-  // "#1006" names the same resource.
-  EXPECT_EQ(FindResourceW(nullptr, L"#1006", MAKEINTRESOURCEW(kScriptType)),
+  // "#<id>" names the same resource.
+  const std::wstring number_name = L"#" + std::to_wstring(kScriptId);
+  EXPECT_EQ(FindResourceW(nullptr, number_name.c_str(),
+                          MAKEINTRESOURCEW(kScriptType)),
             FindResourceW(nullptr, MAKEINTRESOURCEW(kScriptId),
                           MAKEINTRESOURCEW(kScriptType)));
 }
@@ -59,11 +62,11 @@ TEST(ResourceTest, ScriptIsFoundWithItsExactBytes) {
 TEST(ResourceTest, MissingResourcesReportWindowsErrors) {
   standin::ProcessScope process(102);
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(FindResourceW(nullptr, MAKEINTRESOURCEW(1007),
+  EXPECT_FALSE(FindResourceW(nullptr, MAKEINTRESOURCEW(kScriptId + 1),
                              MAKEINTRESOURCEW(kScriptType)));
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
   EXPECT_FALSE(FindResourceW(nullptr, MAKEINTRESOURCEW(kScriptId),
-                             MAKEINTRESOURCEW(257)));
+                             MAKEINTRESOURCEW(kScriptType + 1)));
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
   EXPECT_FALSE(
       FindResourceW(nullptr, L"SCRIPT", MAKEINTRESOURCEW(kScriptType)));

@@ -77,7 +77,7 @@ TEST_F(LogFolderTest, NonAsciiPathReachesTheLogAsUtf8AndTheDumpHandlerAsUtf16) {
             scratch_.path().string() +
                 "\\Zo\xc3\xab \xe6\x9d\x8e\\Velmora\\Velmora Meeting\\Log\\");
 
-  KeloClientSubProcess::SetUpLog();
+  KeloClientSubProcess::SetUpLog(GetLogFolder());
   clientCommon::Log(__FILE__, __LINE__, clientCommon::Info).Stream()
       << "written into the non-ASCII folder";
   clientCommon::LogManager::GetInstance().UnInit();

@@ -19,6 +19,7 @@ const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
 const { after, before, describe, test } = require('node:test')
+const { HANDLER_SOURCE } = require('../shared/logSources')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
@@ -87,12 +88,16 @@ function runWorker (args) {
   return wine(workerExe, args)
 }
 
+// |text| as a regular expression that matches it alone.
+const literal = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
+
 // The renderer's log, found by its per-process file name.
 function readRendererLog (logFolder) {
   const files = fs.readdirSync(logFolder).filter((f) => /^worker\.\d+\.log$/.test(f))
   assert.equal(files.length, 1, `one log file in ${logFolder}: ${files}`)
   const text = fs.readFileSync(path.join(logFolder, files[0]), 'utf8')
-  const record = text.match(/^\S+ \S+ (\d+) (\d+) INFO src\\MeetingManager\\win32\\MeetingV8Handler\(\d+\): MeetingV8Handler::OnWebKitInitialized$/m)
+  const record = text.match(new RegExp(`^\\S+ \\S+ (\\d+) (\\d+) INFO ${literal(HANDLER_SOURCE)}` +
+    '\\(\\d+\\): MeetingV8Handler::OnWebKitInitialized$', 'm'))
   assert.ok(record, `OnWebKitInitialized record in:\n${text}`)
   assert.equal(files[0], `worker.${record[1]}.log`)
   return { processId: record[1], threadId: record[2] }
@@ -103,6 +108,45 @@ function stamp (date) {
   const two = (n) => String(n).padStart(2, '0')
   return `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
     `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`
+}
+
+// Runs the worker with |args|; notes when it started and ended.
+function runTimed (args) {
+  const started = new Date()
+  const run = runWorker(args)
+  return { ...run, started, ended: new Date() }
+}
+
+// The one dump that a crashed run left in |logFolder|: reported on standard
+// output under its guid, named <pid>_<tid>_<local time>.<ms>.dmp with a time
+// within the run, and read by minidump_stackwalk. Answers the guid, the ids
+// of its name and the crash reason.
+function oneNamedDump (label, run, logFolder) {
+  // The C runtime's text-mode standard output ends the line with CR LF.
+  const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
+  assert.ok(reported, `${label}: standard output ${JSON.stringify(run.stdout)}`)
+
+  const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+  assert.equal(dumps.length, 1, `${label}: ${dumps}`)
+  const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
+  assert.ok(name, `${label}: ${dumps[0]}`)
+  assert.ok(name[3] >= stamp(new Date(run.started - 1000)) &&
+    name[3] <= stamp(new Date(run.ended.getTime() + 1000)),
+  `${label}: local time of the dump ${name[3]}`)
+
+  const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
+    { encoding: 'utf8' })
+  assert.equal(walk.status, 0, `${label}: ${walk.stderr}`)
+  assert.equal(walk.stdout.match(/^CPU: (\S+)$/m)?.[1], workerCpu, label)
+  const crashReason = walk.stdout.match(/^Crash reason: +(.*)$/m)
+  assert.ok(crashReason, label)
+  return {
+    guid: reported[1],
+    processId: name[1],
+    threadId: name[2],
+    crashReason: crashReason[1],
+    walk: walk.stdout
+  }
 }
 
 // Under wine a process's exit status reaches Linux as its low byte only.
@@ -197,38 +241,45 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
-      const started = new Date()
-      const run = runWorker(['--type=renderer', `--kelo-standin-fault=${fault}`])
-      const ended = new Date()
+      const run = runTimed(['--type=renderer', `--kelo-standin-fault=${fault}`])
       assert.equal(run.status, wineExitStatus(status), `${fault}: exit status`)
-
-      // The C runtime's text-mode standard output ends the line with CR LF.
-      const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
-      assert.ok(reported, `${fault}: standard output ${JSON.stringify(run.stdout)}`)
-      const guid = reported[1]
-      assert.ok(!guids.has(guid), `${fault}: a new guid`)
-      guids.add(guid)
-
+      const dump = oneNamedDump(fault, run, logFolder)
+      assert.ok(!guids.has(dump.guid), `${fault}: a new guid`)
+      guids.add(dump.guid)
       const { processId, threadId } = readRendererLog(logFolder)
-      const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
-      assert.equal(dumps.length, 1, `${fault}: ${dumps}`)
-      const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
-      assert.ok(name, `${fault}: ${dumps[0]}`)
-      assert.equal(name[1], processId, fault)
-      assert.equal(name[2], threadId, `${fault}: the faulting thread`)
-      assert.ok(name[3] >= stamp(new Date(started - 1000)) &&
-        name[3] <= stamp(new Date(ended.getTime() + 1000)),
-      `${fault}: local time of the dump ${name[3]}`)
-
-      const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
-        { encoding: 'utf8' })
-      assert.equal(walk.status, 0, `${fault}: ${walk.stderr}`)
-      assert.equal(walk.stdout.match(/^CPU: (\S+)$/m)?.[1], workerCpu, fault)
-      assert.match(walk.stdout, /^Crash reason: +(.*)$/m, fault)
-      assert.match(walk.stdout.match(/^Crash reason: +(.*)$/m)[1], reason, fault)
-      assert.equal(walk.stdout.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
-      const frames = crashingThreadFrames(walk.stdout)
+      assert.equal(dump.processId, processId, fault)
+      assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+      assert.match(dump.crashReason, reason, fault)
+      assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
+      const frames = crashingThreadFrames(dump.walk)
       assert.equal(frames[0], topModule, `${fault}: top frame of ${frames.join(', ')}`)
+    }
+  })
+
+  test('a fault in any later step of start-up or shut-down leaves one named dump', () => {
+    // In start-up order: the crash handler comes first and stays to the end;
+    // the log exists once its set-up has run.
+    const cases = [
+      { call: 'CefEnableHighDPISupport', logged: false },
+      { call: 'LogManager::Init', logged: false },
+      { call: 'LogManager::UnInit', logged: true },
+      { call: '~CefClient', logged: true }
+    ]
+    for (const { call, logged } of cases) {
+      const localAppData = freshLocalAppData(`fault in ${call.replace(/\W/g, '')}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      const run = runTimed(['--type=renderer', '--kelo-standin-fault=access-violation',
+        `--kelo-standin-fault-in=${call}`])
+      const dump = oneNamedDump(call, run, logFolder)
+      assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/, call)
+      if (!logged) {
+        assert.deepEqual(fs.readdirSync(logFolder).filter((f) => f.endsWith('.log')), [],
+          `${call}: no log yet`)
+        continue
+      }
+      const { processId, threadId } = readRendererLog(logFolder)
+      assert.equal(dump.processId, processId, call)
+      assert.equal(dump.threadId, threadId, `${call}: the faulting thread`)
     }
   })
 })

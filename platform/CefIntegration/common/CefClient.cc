@@ -4,6 +4,10 @@
 
 #include "CefIntegration.h"
 
+#ifdef _WIN32
+#include "StandinFault.h"
+#endif
+
 namespace cefIntegration {
 
 // The settings (cache folder, locale, message loop thread) concern a
@@ -12,7 +16,12 @@ CefClient::CefClient(const std::wstring& /*cachePath*/,
                      const std::wstring& /*locale*/,
                      bool /*multiThreadedMessageLoop*/) {}
 
-CefClient::~CefClient() = default;
+CefClient::~CefClient() {
+#ifdef _WIN32
+  // Tests of the real executable make the last step of its shut-down fail.
+  standin::RaiseFaultRequestedIn(standin::FaultCall::kCefClientDestructor);
+#endif
+}
 
 void CefClient::RegisterRenderDelegate(RenderDelegate* delegate) {
   delegate_ = delegate;

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "MeetingManager/win32/MeetingV8Handler.h"
+#include "LogManager.h"
+#include "ScriptResource.h"
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
@@ -10,14 +11,13 @@
 #include "standin/executable_image.h"
 #include "standin/process.h"
 #include "value_copy.h"
-#include "LogManager.h"
+#include "worker/HandlerRegistration.h"
+#include "worker/LogSetup.h"
 
 namespace renderer_host {
 namespace {
 
 constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
-constexpr int kScriptResourceType = 256;
-constexpr int kScriptResourceId = 1006;
 
 // What an exception thrown in Node says to a page: an Error's message, or
 // the thrown value as text.
@@ -70,15 +70,15 @@ Renderer::Renderer(int process,
   host_.Reset(isolate, host);
   standin::ProcessScope scope(process_);
   if (!options.script_resource)
-    standin::OmitResource(process_, kScriptResourceType, kScriptResourceId);
-  clientCommon::LogManager::GetInstance().Init(
-      options.log_folder, "KeloMeeting.worker", "worker.log", false, 2, 0, 10,
-      0, 20, 10, true);
+    standin::OmitResource(process_, KELO_SCRIPT_RESOURCE_TYPE,
+                          KELO_SCRIPT_RESOURCE_ID);
+  // The worker's own start-up code, as wWinMain runs it.
+  KeloClientSubProcess::SetUpLog(options.log_folder);
   // Before the worker's extension, so that its script finds the globals.
   CefRegisterExtension(kPageGlobalsExtension, options.page_globals,
                        page_globals_.get());
   client_ = std::make_unique<cefIntegration::CefClient>(L"", L"", true);
-  client_->RegisterRenderDelegate(new KeloClientSubProcess::MeetingV8Handler());
+  KeloClientSubProcess::RegisterMeetingV8Handler(*client_);
   client_->InitializeSubProcess(nullptr);
 }
 

@@ -7,12 +7,15 @@
 //   --kelo-standin-fault=F           then raises fault F (StandinFault.h):
 //                                    access-violation, pure-virtual or
 //                                    invalid-parameter
+//   --kelo-standin-fault-in=CALL     raises it in CALL instead (the calls
+//                                    are listed in StandinFault.h;
+//                                    ~CefClient is this library's other)
 //   --kelo-standin-exit-code=N       returns N, a decimal 32-bit number
 //                                    (default 0)
 //
-// An unknown fault or an exit code that is not a number makes it return
-// ERROR_INVALID_PARAMETER (87), so that a mistyped switch never passes for
-// success. Other process types only return.
+// Unsound fault switches (StandinFault.h) or an exit code that is not a
+// number make it return ERROR_INVALID_PARAMETER (87), so that a mistyped
+// switch never passes for success. Other process types only return.
 
 #include <windows.h>
 
@@ -22,9 +25,9 @@
 #include <optional>
 #include <string>
 
+#include "CefIntegration.h"
 #include "StandinFault.h"
 #include "standin_switch.h"
-#include "CefIntegration.h"
 
 namespace cefIntegration {
 
@@ -46,10 +49,9 @@ std::optional<int> ParseExitCode(const std::wstring& text) {
 int CefClient::InitializeSubProcess(HINSTANCE /*instance*/) {
   if (standin::FindSwitch(L"type") == L"renderer" && delegate_)
     delegate_->OnWebKitInitialized();
-  if (const auto fault = standin::FindSwitch(L"kelo-standin-fault")) {
-    if (!standin::RaiseFault(*fault))
-      return ERROR_INVALID_PARAMETER;
-  }
+  if (!standin::FaultSwitchesValid())
+    return ERROR_INVALID_PARAMETER;
+  standin::RaiseFaultRequestedIn(standin::FaultCall::kInitializeSubProcess);
   const auto exit_code = standin::FindSwitch(L"kelo-standin-exit-code");
   if (!exit_code)
     return 0;

@@ -4,14 +4,13 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "ScriptResource.h"
 
 namespace KeloClientSubProcess {
 
 namespace {
 
 constexpr char kExtensionName[] = "v8/cef_meeting";
-constexpr int kScriptResourceId = 1006;
-constexpr int kScriptResourceType = 256;
 
 constexpr std::string_view kNativeFunctionName = "KeloV8Execute";
 
@@ -23,10 +22,12 @@ using ModuleOperation = bool (MeetingV8Handler::*)(const CefString&,
 
 // The extension script carried by the executable, or empty text.
 std::string LoadScriptResource() {
-  HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(kScriptResourceId),
-                                 MAKEINTRESOURCEW(kScriptResourceType));
+  HRSRC resource =
+      FindResourceW(nullptr, MAKEINTRESOURCEW(KELO_SCRIPT_RESOURCE_ID),
+                    MAKEINTRESOURCEW(KELO_SCRIPT_RESOURCE_TYPE));
   if (!resource) {
-    HANDLER_LOG(Error) << "find resource: " << kScriptResourceId << " error!";
+    HANDLER_LOG(Error) << "find resource: " << KELO_SCRIPT_RESOURCE_ID
+                       << " error!";
     return std::string();
   }
   HGLOBAL loaded = LoadResource(nullptr, resource);

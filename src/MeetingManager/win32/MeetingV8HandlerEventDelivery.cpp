@@ -146,8 +146,10 @@ bool CallRegistration(const EventRegistration& record,
 void MeetingV8Handler::FireEvent(std::string eventName,
                                  CefRefPtr<CefV8Value> param) {
   const int32 nIdentifier = CallerBrowserId();
-  // Bounds all conversions of this fire together.
-  int limit = 10;
+  // The integration library's nesting bound for converting the parameter;
+  // one budget serves all conversions of this fire together.
+  constexpr int kConversionDepthLimit = 10;
+  int limit = kConversionDepthLimit;
 
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {

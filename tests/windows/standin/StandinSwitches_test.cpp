@@ -142,6 +142,60 @@ INSTANTIATE_TEST_SUITE_P(
                    42, "purecall handler\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fault raised in the call that --kelo-standin-fault-in names, and there
+// only. The output is whole here: a fault in CefEnableHighDPISupport comes
+// before the DPI line.
+class FaultInSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(FaultInSwitchTest, RaisesTheFaultInTheNamedCallOnly) {
+  const Outcome run = RunSubprocess(GetParam().switches);
+  EXPECT_EQ(run.exit_code, GetParam().exit_code);
+  EXPECT_EQ(run.output, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches,
+    FaultInSwitchTest,
+    ::testing::Values(
+        SwitchCase{"CefEnableHighDPISupport",
+                   L"--kelo-standin-fault=access-violation "
+                   L"--kelo-standin-fault-in=CefEnableHighDPISupport",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "unhandled exception 0xC0000005\n"},
+        SwitchCase{"InitializeSubProcessNamed",
+                   L"--type=renderer --kelo-standin-fault=access-violation "
+                   L"--kelo-standin-fault-in=InitializeSubProcess",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "DPI aware\nOnWebKitInitialized\nextension registered\n"
+                   "unhandled exception 0xC0000005\n"},
+        // After InitializeSubProcess has returned, before the delegate goes.
+        SwitchCase{"CefClientDestructor",
+                   L"--kelo-standin-exit-code=3 "
+                   L"--kelo-standin-fault=access-violation "
+                   L"--kelo-standin-fault-in=~CefClient",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "DPI aware\nreturned 3\nunhandled exception 0xC0000005\n"},
+        // The small worker makes no log: nothing is raised.
+        SwitchCase{"AnotherLibrarysCall",
+                   L"--kelo-standin-fault=access-violation "
+                   L"--kelo-standin-fault-in=LogManager::Init",
+                   0, "DPI aware\nreturned 0\ndelegate released\n"},
+        // Mistyped fault switches never pass for a run without faults.
+        SwitchCase{"UnknownCall",
+                   L"--kelo-standin-fault=access-violation "
+                   L"--kelo-standin-fault-in=LogManager::Open",
+                   ERROR_INVALID_PARAMETER,
+                   "DPI aware\nreturned 87\ndelegate released\n"},
+        SwitchCase{"CallWithoutFault", L"--kelo-standin-fault-in=~CefClient",
+                   ERROR_INVALID_PARAMETER,
+                   "DPI aware\nreturned 87\ndelegate released\n"},
+        SwitchCase{"UnknownFaultInAnotherCall",
+                   L"--kelo-standin-fault=stack-overflow "
+                   L"--kelo-standin-fault-in=CefEnableHighDPISupport",
+                   ERROR_INVALID_PARAMETER,
+                   "DPI aware\nreturned 87\ndelegate released\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExtensionOutTest, AppendsNameNewlineAndCodeAsUtf8) {
   ScratchFile extensions(L"extensions.txt");
   {

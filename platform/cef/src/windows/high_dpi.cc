@@ -1,10 +1,12 @@
 // Windows: the process becomes DPI aware the way Chromium makes it so, with
 // the newest call that this Windows has: per-monitor (v2) awareness, else
 // per-monitor awareness, else system awareness. An awareness set before
-// (by the manifest, say) stays.
+// (by the manifest, say) stays. A fault asked for in CefEnableHighDPISupport
+// (StandinFault.h) is raised first.
 
 #include <windows.h>
 
+#include "StandinFault.h"
 #include "dll_function.h"
 #include "include/cef_app.h"
 
@@ -38,6 +40,7 @@ void SetSystemAware() {
 }  // namespace
 
 void CefEnableHighDPISupport() {
+  standin::RaiseFaultRequestedIn(standin::FaultCall::kCefEnableHighDPISupport);
   if (!SetPerMonitorAwareV2() && !SetPerMonitorAware())
     SetSystemAware();
 }

@@ -1,5 +1,5 @@
-#ifndef PLATFORM_CEF_SRC_WINDOWS_DLL_FUNCTION_H_
-#define PLATFORM_CEF_SRC_WINDOWS_DLL_FUNCTION_H_
+#ifndef PLATFORM_STANDIN_WINDOWS_DLL_FUNCTION_H_
+#define PLATFORM_STANDIN_WINDOWS_DLL_FUNCTION_H_
 
 // Windows stand-ins only: functions that not every Windows version has are
 // looked up at run time, so that the DLLs load everywhere.
@@ -21,4 +21,4 @@ Function DllFunction(const wchar_t* dll, const char* name) {
 
 }  // namespace standin
 
-#endif  // PLATFORM_CEF_SRC_WINDOWS_DLL_FUNCTION_H_
+#endif  // PLATFORM_STANDIN_WINDOWS_DLL_FUNCTION_H_

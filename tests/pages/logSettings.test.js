@@ -1,0 +1,49 @@
+'use strict'
+// The worker's own log settings, as the renderer host runs them: what a page
+// logs reaches the process's file whatever its level or length, and each
+// record is there when the page's call returns.
+const { describe, it, before, after } = require('node:test')
+const assert = require('node:assert/strict')
+const fs = require('node:fs')
+const path = require('node:path')
+const { Renderer } = require('../../platform/CefIntegration/host')
+const { HANDLER_SOURCE } = require('../shared/logSources')
+
+// Longer than any bound a log library would put on one message.
+const LONG_TEXT = 'meeting '.repeat(16 * 1024)
+
+describe("the worker's log settings", () => {
+  let renderer, page
+
+  before(() => {
+    renderer = new Renderer()
+    page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/settings' })
+  })
+
+  after(() => renderer.close())
+
+  // The records of this process's one file, read straight after the call.
+  function loggedAtOnce (level, text) {
+    page.eval(`keloClient.V8Execute.logger(${JSON.stringify(level)}, [${JSON.stringify(text)}])`)
+    const file = path.join(renderer.logFolder, `worker.${process.pid}.log`)
+    return fs.readFileSync(file, 'utf8').split('\n')
+      .filter((line) => line.includes(`${HANDLER_SOURCE}(`) && line.endsWith(`: ${text}`))
+  }
+
+  const cases = [
+    ['a debug record is written: no level is left out', 'debug', 'camera warming up', 'DEBUG'],
+    ['an info record', 'info', 'meeting joined', 'INFO'],
+    ['a long message is written whole', 'warning', LONG_TEXT, 'WARNING']
+  ]
+  for (const [title, level, text, written] of cases) {
+    it(title, () => {
+      const lines = loggedAtOnce(level, text)
+      assert.equal(lines.length, 1, 'one record, in the file when the call returns')
+      assert.match(lines[0], new RegExp(`^\\S+ \\S+ ${process.pid} \\d+ ${written} `))
+    })
+  }
+
+  it('keeps one file per process, named by its process id', () => {
+    assert.deepEqual(fs.readdirSync(renderer.logFolder), [`worker.${process.pid}.log`])
+  })
+})
