@@ -143,16 +143,20 @@ bool CallRegistration(const EventRegistration& record,
 
 }  // namespace
 
-void MeetingV8Handler::FireEvent(std::string eventName,
+bool MeetingV8Handler::FireEvent(EventName eventName,
                                  CefRefPtr<CefV8Value> param) {
-  const int32 nIdentifier = CallerBrowserId();
+  const std::optional<CallingPage> caller = FindCallingPage("FireEvent");
+  if (!caller)
+    return false;
+  const int32 nIdentifier = caller->browserId;
   // Bounds all conversions of this fire together.
   int limit = 10;
 
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName;
-    return;
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName);
+    return true;
   }
   EventDeliveryScope delivery(*this);
   EventRegistrationList& records = entry->second;
@@ -169,13 +173,15 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   });
 
   if (registered == 0) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName)
                        << ", from nIdentifier:" << nIdentifier;
-    return;
+    return true;
   }
-  HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+  HANDLER_LOG(Info) << "FireEvent eventName:" << EventNameText(eventName)
                     << ", from nIdentifier:" << nIdentifier << ", to:["
                     << recipients << "]";
+  return true;
 }
 
 bool MeetingV8Handler::OnProcessMessageReceived(
@@ -214,17 +220,18 @@ bool MeetingV8Handler::HandleFireEventByJSPass(
                                event->GetType("transmitbrowser") == VTYPE_INT
                            ? event->GetInt("transmitbrowser")
                            : 0;
-  FireEvent(event->GetString("eventname").ToString(), event->GetValue("param"),
-            target);
+  FireEvent(ToEventName(event->GetString("eventname")),
+            event->GetValue("param"), target);
   return true;
 }
 
-void MeetingV8Handler::FireEvent(std::string eventName,
+void MeetingV8Handler::FireEvent(EventName eventName,
                                  CefRefPtr<CefValue> param,
                                  int32 transmitBrowser) {
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName;
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName);
     return;
   }
   EventDeliveryScope delivery(*this);
@@ -246,15 +253,16 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   const std::string paramText =
       param ? CefWriteJSON(param, JSON_WRITER_OMIT_BINARY_VALUES).ToString()
             : std::string();
+  const std::string nameText = EventNameText(eventName);
   if (!called) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << nameText
                        << ", param:" << paramText;
   } else if (transmitBrowser == 0) {
-    HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+    HANDLER_LOG(Info) << "FireEvent eventName:" << nameText
                       << ", param:" << paramText << ", to nIdentifier:["
                       << recipients << "]";
   } else {
-    HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+    HANDLER_LOG(Info) << "FireEvent eventName:" << nameText
                       << ", param:" << paramText
                       << ", to nIdentifier:" << transmitBrowser;
   }

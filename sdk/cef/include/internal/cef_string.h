@@ -13,6 +13,8 @@
 // elsewhere. Ill-formed input becomes U+FFFD, as CEF's converters do.
 class CefString {
  public:
+  typedef char16 char_type;
+
   CefString() = default;
   CefString(const char* src) {
     FromString(src ? std::string(src) : std::string());
@@ -25,6 +27,9 @@ class CefString {
   CefString(const char16* src) : str_(src ? src : u"") {}
   CefString(const std::u16string& src) : str_(src) {}
   CefString(std::u16string&& src) : str_(std::move(src)) {}
+  // Always copies; CEF's |copy| false would refer to |src| instead.
+  CefString(const char_type* src, size_t src_len, bool /*copy*/)
+      : str_(src, src_len) {}
 
   const char16* c_str() const { return str_.c_str(); }
   size_t length() const { return str_.length(); }
