@@ -168,10 +168,11 @@ class MeetingV8Handler : public CefV8Handler,
       renderObjects{&tableNodes};
   mutable std::atomic<int32> refCount{0};
 
-  // Event deliveries running now (they nest when a callback fires), whether
-  // records are marked removed, and the names erased while they run.
+  // Event deliveries running now (they nest when a callback fires), the
+  // lists holding records marked removed (swept when they end, not the whole
+  // table), and the names erased while they run.
   unsigned int eventDeliveries = 0;
-  bool eventRegistrationsMarked = false;
+  std::vector<EventRegistrationList*> eventListsMarked;
   std::vector<EventRegistrationTable::node_type> eventNamesErasedInDelivery;
 };
 

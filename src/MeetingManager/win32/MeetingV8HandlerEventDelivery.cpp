@@ -1,5 +1,6 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -45,7 +46,9 @@ void MeetingV8Handler::RemoveEventRegistration(
     return;
   }
   record->removed = true;
-  eventRegistrationsMarked = true;
+  // Consecutive marks mostly hit one list; other repeats go at the sweep.
+  if (eventListsMarked.empty() || eventListsMarked.back() != &records)
+    eventListsMarked.push_back(&records);
 }
 
 void MeetingV8Handler::EraseEventName(EventRegistrationTable::iterator entry) {
@@ -58,7 +61,7 @@ void MeetingV8Handler::EraseEventName(EventRegistrationTable::iterator entry) {
 
 size_t MeetingV8Handler::CountEventRegistrations(
     const EventRegistrationList& records) const {
-  if (!eventRegistrationsMarked)
+  if (eventListsMarked.empty())
     return records.size();
   size_t count = 0;
   for (const EventRegistration& record : records)
@@ -69,14 +72,17 @@ size_t MeetingV8Handler::CountEventRegistrations(
 void MeetingV8Handler::EndEventDelivery() {
   if (--eventDeliveries != 0)
     return;
-  eventNamesErasedInDelivery.clear();
-  if (!eventRegistrationsMarked)
-    return;
-  eventRegistrationsMarked = false;
-  for (auto& entry : eventRegistrations) {
-    entry.second.remove_if(
+  // Each list once, and before the erased names go: some lists are theirs.
+  std::sort(eventListsMarked.begin(), eventListsMarked.end());
+  eventListsMarked.erase(
+      std::unique(eventListsMarked.begin(), eventListsMarked.end()),
+      eventListsMarked.end());
+  for (EventRegistrationList* records : eventListsMarked) {
+    records->remove_if(
         [](const EventRegistration& record) { return record.removed; });
   }
+  eventListsMarked.clear();
+  eventNamesErasedInDelivery.clear();
 }
 
 namespace {
