@@ -32,6 +32,14 @@ test('closing a renderer releases every value and context its handler held', asy
         assert.equal(pages[0].eval("keloClient.V8Execute.event('fireEvent', ['closing', {}])"), true)
         renderer.runTimers()
       }
+    },
+    {
+      name: 'closed by a page callback during a FireEventByJSPass delivery',
+      watch: false,
+      close: (renderer) => {
+        assert.equal(renderer.sendProcessMessage(1, 'FireEventByJSPass',
+          [{ eventname: 'closing', param: null }]), true)
+      }
     }
   ]
   for (const c of cases) {
