@@ -239,16 +239,11 @@ void SendProcessMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> node = isolate->GetCurrentContext();
   CefRefPtr<CefProcessMessage> message =
       CefProcessMessage::Create(cefv8::ToCefString(isolate, info[2]));
-  CefRefPtr<CefListValue> arguments = message->GetArgumentList();
-  v8::Local<v8::Array> described = info[3].As<v8::Array>();
-  for (uint32_t i = 0; i < described->Length(); ++i) {
-    CefRefPtr<CefValue> value =
-        DescribedValue(node, described->Get(node, i).ToLocalChecked());
-    if (!value) {
-      ThrowError(isolate, "a message argument is not a described value");
-      return;
-    }
-    arguments->SetValue(i, value);
+  std::string error;
+  if (!SetDescribedArguments(node, info[3].As<v8::Array>(),
+                             message->GetArgumentList(), &error)) {
+    ThrowError(isolate, error);
+    return;
   }
   info.GetReturnValue().Set(
       renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message));
@@ -379,6 +374,10 @@ NODE_MODULE_INIT(/* exports, module, context */) {
                       {"waitPeerEvent", &WaitPeerEvent},
                       {"closePeerEvent", &ClosePeerEvent},
                   });
+  exports
+      ->Set(context, V8Text(isolate, "maxMessageValueDepth"),
+            v8::Integer::New(isolate, kMaxMessageValueDepth))
+      .Check();
   v8::Local<v8::Object> testing = v8::Object::New(isolate);
   InstallTestingExports(context, testing);
   exports->Set(context, V8Text(isolate, "testing"), testing).Check();

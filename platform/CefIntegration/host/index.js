@@ -108,7 +108,8 @@ class Renderer {
   }
 
   sendProcessMessage (browserId, name, args = []) {
-    return addon.sendProcessMessage(this._id, browserId, name, args.map(describeMessageArgument))
+    const described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    return addon.sendProcessMessage(this._id, browserId, name, described)
   }
 
   // Calls Execute of the handler serving native function |name| with no V8
