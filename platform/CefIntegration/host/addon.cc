@@ -17,6 +17,7 @@
 #include "src/v8/page_script_scope.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
+#include "standin/utf.h"
 #include "testing/testing_exports.h"
 #include "value_copy.h"
 
@@ -305,7 +306,11 @@ void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ThrowError(isolate, "peerEvent(name)");
     return;
   }
-  const std::wstring name = cefv8::ToCefString(isolate, info[0]).ToWString();
+  // The peer's name as it wrote it, unpaired surrogates included.
+  const v8::String::Value units(isolate, info[0]);
+  const std::wstring name = standin::utf::Utf16ToWideKeepingUnpaired(
+      std::u16string(reinterpret_cast<const char16_t*>(*units),
+                     static_cast<size_t>(units.length())));
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
   if (!event) {
     ThrowError(isolate,
