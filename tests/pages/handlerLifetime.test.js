@@ -59,3 +59,13 @@ test('closing a renderer releases every value and context its handler held', asy
     })
   }
 })
+
+test('HasOneRef and HasAtLeastOneRef tell whether other holders remain', () => {
+  const renderer = new Renderer()
+  const handler = testing.watchHandler(renderer, 'KeloV8Execute')
+  // The integration library and the extension hold it beside the watch.
+  assert.deepEqual(handler.refs(), { one: false, atLeastOne: true })
+  renderer.close()
+  assert.deepEqual(handler.refs(), { one: true, atLeastOne: true })
+  assert.equal(handler.release(), true)
+})
