@@ -31,8 +31,8 @@ const goAways = [
 ]
 
 // Each operation with the list it is called with; the getter sits on element
-// |at|. |refusedBy| names the refusing operation; |check| tells from another
-// page that nothing changed.
+// |at|. |refusedBy| names the refusing operation. The Zuvo list's name is
+// that of an event the peer made.
 const operations = [
   { module: 'Tovrin4CEF.Event', func: 'registerEvent', list: ['gone', () => {}], at: 1, refusedBy: 'RegisterEvent' },
   { module: 'Tovrin4CEF.Event', func: 'registerEvent', list: ['gone', () => {}], at: 0, refusedBy: 'RegisterEvent' },
