@@ -80,6 +80,19 @@ function toMilliseconds (value, unit) {
   return unit === 'us' ? Number(value) / 1000 : Number(value)
 }
 
+// once_delivery.js: "<N> <ns per fire> <ratio>x"; rows compare each size
+// with the first (smallest).
+function onceDelivery (output) {
+  const pattern = new RegExp(`^(\\d+)\\s+${NUMBER}\\s+${NUMBER}x$`)
+  const sizes = rowsOf('once_delivery.js', output, pattern, ([, size, nanos]) => ({ size, nanos }))
+  return sizes.slice(1).map((after) => ({
+    what: `fire to one self-unregistering callback: ${after.size} other names against ${sizes[0].size} (per fire)`,
+    baseline: ns(Number(sizes[0].nanos).toFixed(0)),
+    measured: ns(Number(after.nanos).toFixed(0)),
+    ratio: Number(after.nanos) / Number(sizes[0].nanos)
+  }))
+}
+
 // log_record_bench: "ns per record: spdlog <ns>  LogManager <ns>  ratio <r>".
 function logRecord (output) {
   const pattern = new RegExp(`ns per record: spdlog ${NUMBER}\\s+LogManager ${NUMBER}`)
@@ -117,4 +130,4 @@ function startup (output, arch) {
   }))
 }
 
-module.exports = { nativeCall, eventDelivery, contextRelease, logRecord, startup, NotMeasured }
+module.exports = { nativeCall, eventDelivery, onceDelivery, contextRelease, logRecord, startup, NotMeasured }

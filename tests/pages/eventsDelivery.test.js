@@ -1,7 +1,7 @@
 'use strict'
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
-const { Renderer } = require('../../platform/CefIntegration/host')
+const { Renderer, testing } = require('../../platform/CefIntegration/host')
 const { recorded, openListeningPage, listen, fire } = require('./eventPages')
 
 test('a page fire reaches every page of the process in registration order', () => {
@@ -164,5 +164,71 @@ test('other process messages are logged and left unhandled', async (t) => {
     })
   }
   assert.deepEqual(heard, [])
+  renderer.close()
+})
+
+test('a registration whose context refuses to be entered is skipped, and is no recipient', async (t) => {
+  const renderer = new Renderer()
+  const heard = []
+  const refusing = openListeningPage(renderer, heard, { browserId: 3, tag: 'refusing' })
+  const open = openListeningPage(renderer, heard, { browserId: 7, tag: 'open' })
+  for (const page of [refusing, open]) listen(page, 'e', 'e')
+  testing.refuseEnter(refusing)
+  const message = (extra) => () =>
+    renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'e', param: { k: 1 }, ...extra }])
+  const cases = [
+    {
+      name: 'page fire with a parameter',
+      fire: () => fire(renderer, open, "['e', 1]"),
+      pages: ['open'],
+      line: ['INFO', 'FireEvent eventName:e, from nIdentifier:7, to:[7, ]']
+    },
+    {
+      // Nothing to convert: the call is made without entering.
+      name: 'page fire without a parameter',
+      fire: () => fire(renderer, open, "['e']"),
+      pages: ['refusing', 'open'],
+      line: ['INFO', 'FireEvent eventName:e, from nIdentifier:7, to:[3, 7, ]']
+    },
+    {
+      name: 'message fire to every browser',
+      fire: message({}),
+      pages: ['open'],
+      line: ['INFO', 'FireEvent eventName:e, param:{"k":1}, to nIdentifier:[7, ]']
+    },
+    {
+      name: 'message fire whose only chosen context refuses',
+      fire: message({ transmitbrowser: 3 }),
+      pages: [],
+      line: ['ERROR', 'FireEvent can not find eventName:e, param:{"k":1}']
+    }
+  ]
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      heard.length = 0
+      const log = recorded(renderer, c.fire)
+      assert.deepEqual(heard.map((h) => h.page), c.pages)
+      assert.deepEqual(log[log.length - 1], c.line)
+    })
+  }
+  renderer.close()
+})
+
+test('a page fire sets the conversion limit once and shares it among its conversions', () => {
+  const renderer = new Renderer()
+  const heard = []
+  const pages = [3, 5, 7].map((browserId) =>
+    openListeningPage(renderer, heard, { browserId, tag: `p${browserId}` }))
+  for (const page of pages) listen(page, 'e', 'e')
+  testing.refuseEnter(pages[1])
+  testing.watchConversionLimits(true)
+  try {
+    fire(renderer, pages[0], "['e', { n: 1 }]")
+    fire(renderer, pages[0], "['e', { n: 2 }]")
+    // The refused registration converts nothing; each fire starts at 10.
+    assert.deepEqual(testing.conversionLimitsSeen(), [10, 9, 10, 9])
+  } finally {
+    testing.watchConversionLimits(false)
+  }
   renderer.close()
 })

@@ -193,3 +193,19 @@ test('a delivery inside a delivery', () => {
   ])
   renderer.close()
 })
+
+test('removals under several names in one delivery are all erased when it ends', () => {
+  const { renderer, pages, tags } = threePages()
+  const ids = {}
+  for (const tag of ['p1', 'q1', 'p2', 'q2']) ids[tag] = listen(pages.b, tag[0], tag)
+  listen(pages.a, 'x', 'a1', `function () {
+    keloClient.V8Execute.event('unregisterEvent', ['p', ${ids.p1}])
+    keloClient.V8Execute.event('unregisterEvent', ['q', ${ids.q1}])
+    keloClient.V8Execute.event('unregisterEvent', ['p', ${ids.p2}])
+  }`)
+  fire(renderer, pages.c, "['x']")
+  assert.deepEqual(tags(), ['a1'])
+  for (const name of ['p', 'q']) fire(renderer, pages.c, `['${name}']`)
+  assert.deepEqual(tags(), ['q2'])
+  renderer.close()
+})

@@ -181,3 +181,44 @@ test('a context release removes its registrations, name by name', () => {
   assert.equal(recipients(renderer, 'a'), 'FireEvent can not find eventName:a')
   renderer.close()
 })
+
+test('unregisterEvent takes the id whatever the list\'s length', async (t) => {
+  for (const length of [2, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]) {
+    await t.test(`length ${length}`, () => {
+      const renderer = new Renderer()
+      const page = openPage(renderer, 3, 'a')
+      const mine = event(page, 'registerEvent', "['u', function () {}]")
+      event(page, 'registerEvent', "['u', function () {}]")
+      assert.deepEqual(recorded(renderer, () => {
+        assert.equal(page.eval(`var list = ['u', ${mine}]; list.length = ${length}
+          keloClient.V8Execute.event('unregisterEvent', list)`), true)
+      }), [['INFO', `UnregisterEvent eventName:u, registerId:${mine}, from nIdentifier:3, uCount:1`]])
+      renderer.close()
+    })
+  }
+})
+
+test('event names stay distinct unit for unit, unpaired surrogates included', () => {
+  const renderer = new Renderer()
+  const page = openPage(renderer, 3, 'a')
+  page.eval(`var heard = []
+    for (const name of ['ev\\uD800', 'ev\\uDC00', 'ev\\uFFFD', 'ev\\uD800\\uDC00']) {
+      keloClient.V8Execute.event('registerEvent', [name, function () { heard.push(name) }])
+    }`)
+  const log = recorded(renderer, () => {
+    for (const name of ['ev\\uDC00', 'ev\\uD800\\uDC00', 'ev\\uFFFD', 'ev\\uD800']) {
+      assert.equal(page.eval(`keloClient.V8Execute.event('fireEvent', ['${name}'])`), true)
+      renderer.runTimers()
+    }
+  })
+  assert.deepEqual(page.eval('heard.map((name) => escape(name))'),
+    ['ev%uDC00', 'ev%uD800%uDC00', 'ev%uFFFD', 'ev%uD800'])
+  // The log shows an unpaired surrogate as U+FFFD.
+  assert.deepEqual(log.map(([, text]) => text), [
+    'FireEvent eventName:ev\uFFFD, from nIdentifier:3, to:[3, ]',
+    'FireEvent eventName:ev\u{10000}, from nIdentifier:3, to:[3, ]',
+    'FireEvent eventName:ev\uFFFD, from nIdentifier:3, to:[3, ]',
+    'FireEvent eventName:ev\uFFFD, from nIdentifier:3, to:[3, ]'
+  ])
+  renderer.close()
+})

@@ -32,6 +32,14 @@ test('closing a renderer releases every value and context its handler held', asy
         assert.equal(pages[0].eval("keloClient.V8Execute.event('fireEvent', ['closing', {}])"), true)
         renderer.runTimers()
       }
+    },
+    {
+      name: 'closed by a page callback during a FireEventByJSPass delivery',
+      watch: false,
+      close: (renderer) => {
+        assert.equal(renderer.sendProcessMessage(1, 'FireEventByJSPass',
+          [{ eventname: 'closing', param: null }]), true)
+      }
     }
   ]
   for (const c of cases) {
@@ -50,4 +58,14 @@ test('closing a renderer releases every value and context its handler held', asy
       assert.throws(() => pages[0].eval('1'), /the page's renderer is closed/)
     })
   }
+})
+
+test('HasOneRef and HasAtLeastOneRef tell whether other holders remain', () => {
+  const renderer = new Renderer()
+  const handler = testing.watchHandler(renderer, 'KeloV8Execute')
+  // The integration library and the extension hold it beside the watch.
+  assert.deepEqual(handler.refs(), { one: false, atLeastOne: true })
+  renderer.close()
+  assert.deepEqual(handler.refs(), { one: true, atLeastOne: true })
+  assert.equal(handler.release(), true)
 })

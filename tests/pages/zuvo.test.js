@@ -133,4 +133,25 @@ describe('peer signals', () => {
       assert.equal(peer.signalled(QUIET_WAIT_MS), false)
     })
   }
+
+  // The page's name reaches the peer as Windows would take it.
+  const namings = [
+    ['a name under Local\\ sets the event of the name itself',
+      (name) => [name, `Local\\${name}`], true],
+    ['a name under Global\\ is another event', (name) => [name, `Global\\${name}`], false],
+    ['an unpaired surrogate is not U+FFFD', (name) => [`${name}\uFFFD`, `${name}\uD800`], false],
+    ['an unpaired surrogate names its own event', (name) => [`${name}\uDC00`, `${name}\uDC00`], true],
+    ['a name of MAX_PATH characters', (name) => {
+      const long = name + 'x'.repeat(260 - name.length)
+      return [long, long]
+    }, true]
+  ]
+  for (const [title, names, signalled] of namings) {
+    it(title, () => {
+      const [created, fired] = names(uniqueName('naming'))
+      const peer = createPeerEvent(created)
+      assert.equal(run(zuvo('fireEventToZuvo', JSON.stringify([fired]))).result, signalled)
+      assert.equal(peer.signalled(signalled ? SIGNAL_WAIT_MS : QUIET_WAIT_MS), signalled)
+    })
+  }
 })

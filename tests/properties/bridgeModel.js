@@ -4,10 +4,8 @@
 // { id, browserId, url }; callbacks are compared by identity.
 const { H, logText, unsigned } = require('./support')
 
-// Event names are held as UTF-8 and ordered byte by byte.
-const eventKey = (name) => name.toWellFormed()
-const byUtf8 = (a, b) => Buffer.compare(Buffer.from(a, 'utf8'), Buffer.from(b, 'utf8'))
-// Render object keys keep every UTF-16 unit and are ordered unit by unit.
+// Event names and render object keys keep every UTF-16 unit and are ordered
+// unit by unit.
 const byUnits = (a, b) => (a < b ? -1 : a > b ? 1 : 0)
 
 // The unsigned 32-bit integer that an unregister may name, else 0.
@@ -28,7 +26,7 @@ class BridgeModel {
 
   // registerEvent from |page|: { result, records } given the |actual| id.
   register (page, name, callback, actual) {
-    const key = eventKey(name)
+    const key = name
     if (!this.events.has(key)) this.events.set(key, [])
     const list = this.events.get(key)
     const same = list.find((r) => r.page === page && r.callback === callback)
@@ -43,7 +41,7 @@ class BridgeModel {
   }
 
   unregister (page, list) {
-    const key = eventKey(list[0])
+    const key = list[0]
     const id = requestedId(list)
     const registrations = this.events.get(key)
     if (!registrations) return { result: true, records: [H('ERROR', `UnregisterEvent can not find eventName:${logText(key)}`)] }
@@ -58,7 +56,7 @@ class BridgeModel {
 
   // A page fire's delivery: the registrations called, in order, and its record.
   pageFire (page, name) {
-    const key = eventKey(name)
+    const key = name
     const registrations = this.events.get(key)
     if (!registrations) return { called: [], records: [H('ERROR', `FireEvent can not find eventName:${logText(key)}`)] }
     const from = `, from nIdentifier:${page.browserId}`
@@ -70,7 +68,8 @@ class BridgeModel {
   // A message fire of |name| with the parameter's |paramText|, aimed at
   // browser |target| (0 for all).
   messageFire (name, paramText, target) {
-    const key = eventKey(name)
+    // Message text travels as UTF-8: an unpaired surrogate arrives as U+FFFD.
+    const key = name.toWellFormed()
     const registrations = this.events.get(key)
     if (!registrations) return { called: [], records: [H('ERROR', `FireEvent can not find eventName:${logText(key)}`)] }
     const called = registrations.filter((r) => target === 0 || r.page.browserId === target)
@@ -121,7 +120,7 @@ class BridgeModel {
   // release names a frame.
   release (page, frame) {
     const records = []
-    for (const key of [...this.events.keys()].sort(byUtf8)) {
+    for (const key of [...this.events.keys()].sort(byUnits)) {
       const kept = []
       for (const r of this.events.get(key)) {
         if (r.page === page) records.push(H('ERROR', `do.it callback OnContextReleased key:${logText(key)}, nIdentifier:${page.browserId}`))

@@ -12,20 +12,20 @@ const LOG_LEVELS = { debug: 'DEBUG', info: 'INFO', warning: 'WARNING', error: 'E
 const STORE_FUNCTIONS = ['setRenderObject', 'getRenderObject', 'releaseRenderObject', 'deleteRenderObject']
 const FUNCTION_NAMES = [...EVENT_FUNCTIONS, ...Object.keys(LOG_LEVELS), ...STORE_FUNCTIONS, 'fireEventToZuvo']
 
-// The Windows error that opening a missing named event draws here: a name
-// holding NUL is invalid; the empty name, a backslash and a name too long for
-// the stand-in's semaphore name have errors of their own.
+// The Windows error that opening a missing named event draws: a name holding
+// NUL is invalid; otherwise the name is taken unit for unit, and prefixes,
+// backslashes and lengths have errors of their own.
 function openEventError (name) {
   if (name.includes('\0')) return 123
-  const used = name.toWellFormed()
+  let used = name
   if (used === '') return 6
-  let length = '/kelo-event.'.length
-  for (const c of used) {
-    if (c === '\\') return 3
-    const point = c.codePointAt(0)
-    length += /[A-Za-z0-9._-]/.test(c) ? 1 : point <= 0xFF ? 3 : point <= 0xFFFF ? 6 : 10
-    if (length > 252) return 206
-  }
+  if (used.length > 260) return 206
+  if (used.startsWith('\\')) return 161
+  const prefix = ['Local\\', 'Global\\'].find((p) => used.startsWith(p))
+  if (prefix) used = used.slice(prefix.length)
+  if (used === '') return 123
+  if (used.includes('\\')) return 3
+  if (['Local', 'Global', 'Session'].includes(used)) return 6
   return 2
 }
 

@@ -85,11 +85,15 @@ const H = (level, text) => [level, text, 'H']
 const Z = (level, text) => [level, text, 'Z']
 
 // UTF-16 text as the worker writes it into a record: UTF-8, an unpaired
-// surrogate as U+FFFD, control characters other than TAB as \xhh.
+// surrogate as U+FFFD, control characters other than TAB as \xhh, the
+// Unicode line breaks NEL, LS and PS as \uhhhh.
+const UNICODE_LINE_BREAKS = ['\u0085', '\u2028', '\u2029']
 function logText (text) {
   return [...String(text).toWellFormed()].map((c) => {
     const code = c.codePointAt(0)
-    return (code < 0x20 && c !== '\t') || code === 0x7f ? '\\x' + code.toString(16).padStart(2, '0') : c
+    if ((code < 0x20 && c !== '\t') || code === 0x7f) return '\\x' + code.toString(16).padStart(2, '0')
+    if (UNICODE_LINE_BREAKS.includes(c)) return '\\u' + code.toString(16).padStart(4, '0')
+    return c
   }).join('')
 }
 

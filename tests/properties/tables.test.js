@@ -9,7 +9,7 @@ const { BridgeModel } = require('./bridgeModel')
 
 const BROWSERS = [1, 2, 3, 12, -1]
 // Names and keys that differ in letter case, in the empty string, and in
-// unpaired surrogates (two of which are one event name but two keys).
+// unpaired surrogates.
 const NAMES = ['e', 'E', '', 'f', '\uD800', '\uDC00']
 const KEYS = ['k', 'K', '', 'k2', '\uD800', '\uDBFF']
 // Unregister ids: absent, or any value that is no unsigned integer; a

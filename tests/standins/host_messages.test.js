@@ -83,3 +83,34 @@ test('values that cannot travel in a message are refused', () => {
   }
   renderer.close()
 })
+
+test('message values nest up to the host\'s depth limit; deeper ones are refused plainly', async (t) => {
+  const LIMIT = 1000
+  const nest = (depth, wrap) => {
+    let value = 'core'
+    for (let i = 0; i < depth; i++) value = wrap(value)
+    return value
+  }
+  const shapes = { list: (v) => [v], dictionary: (v) => ({ k: v }) }
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/deep' })
+  page.eval(`var reached = null
+    keloClient.V8Execute.event('registerEvent', ['deep', function (v) {
+      var depth = 0
+      while (typeof v === 'object') { v = Array.isArray(v) ? v[0] : v.k; depth++ }
+      reached = [depth, v]
+    }])`)
+  for (const [shape, wrap] of Object.entries(shapes)) {
+    await t.test(shape, () => {
+      // The event dictionary holds the parameter: one level of the limit.
+      assert.equal(renderer.sendProcessMessage(1, 'FireEventByJSPass',
+        [{ eventname: 'deep', param: nest(LIMIT - 1, wrap) }]), true)
+      assert.deepEqual(page.eval('reached'), [LIMIT - 1, 'core'])
+      for (const depth of [LIMIT + 1, 60000]) {
+        assert.throws(() => renderer.sendProcessMessage(1, 'Any', [nest(depth, wrap)]),
+          { name: 'RangeError', message: `a process message argument is nested deeper than ${LIMIT} levels` })
+      }
+    })
+  }
+  renderer.close()
+})

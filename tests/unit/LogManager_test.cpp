@@ -176,6 +176,10 @@ TEST_F(LogManagerTest, ControlCharactersCannotBreakARecordsLine) {
       {"tab\tstays", "tab\tstays"},
       {"C:\\Users\\x41 \\x0a", "C:\\Users\\x41 \\x0a"},
       {"Grüße 日本", "Grüße 日本"},
+      // Unicode line breaks, also one followed by a stray continuation byte;
+      // their neighbours stay as they are.
+      {"nel\u0085ls\u2028ps\u2029end", "nel\\u0085ls\\u2028ps\\u2029end"},
+      {"\xE2\x80\xA8\x80\u2027\u202A\u0084", "\\u2028\x80\u2027\u202A\u0084"},
   };
   ASSERT_TRUE(InitLog(Folder()));
   for (const auto& c : kCases)
@@ -199,6 +203,8 @@ TEST_F(LogManagerTest, LongMessagesAreCutBetweenCharacters) {
       {5, "abc日本", "abc[...]"},
       {6, "abc\ndef", "abc[...]"},
       {7, "abc\ndef", "abc\\x0a[...]"},
+      {8, "abc\u2028def", "abc[...]"},
+      {9, "abc\u2028def", "abc\\u2028[...]"},
   };
   for (const auto& c : kCases) {
     Settings settings;

@@ -210,14 +210,23 @@ TEST_P(EventOpenFailureTest, ReturnsNullWithWindowsError) {
 INSTANTIATE_TEST_SUITE_P(
     Names,
     EventOpenFailureTest,
-    ::testing::Values(OpenFailure{"Missing", UniqueName(L"never-created"),
-                                  false, ERROR_FILE_NOT_FOUND},
-                      OpenFailure{"Null", L"", true, ERROR_INVALID_PARAMETER},
-                      OpenFailure{"Empty", L"", false, ERROR_INVALID_HANDLE},
-                      OpenFailure{"Backslash", L"Local\\zuvo", false,
-                                  ERROR_PATH_NOT_FOUND},
-                      OpenFailure{"TooLong", std::wstring(241, L'a'), false,
-                                  ERROR_FILENAME_EXCED_RANGE}),
+    ::testing::Values(
+        OpenFailure{"Missing", UniqueName(L"never-created"), false,
+                    ERROR_FILE_NOT_FOUND},
+        OpenFailure{"Null", L"", true, ERROR_INVALID_PARAMETER},
+        OpenFailure{"Empty", L"", false, ERROR_INVALID_HANDLE},
+        OpenFailure{"NoDirectory", L"Zuvo\\x", false, ERROR_PATH_NOT_FOUND},
+        OpenFailure{"PrefixInOtherCase", L"local\\x", false,
+                    ERROR_PATH_NOT_FOUND},
+        OpenFailure{"BackslashAfterPrefix", L"Local\\a\\b", false,
+                    ERROR_PATH_NOT_FOUND},
+        OpenFailure{"LeadingBackslash", L"\\x", false, ERROR_BAD_PATHNAME},
+        OpenFailure{"NothingAfterPrefix", L"Global\\", false,
+                    ERROR_INVALID_NAME},
+        OpenFailure{"NamespaceLink", L"Local\\Global", false,
+                    ERROR_INVALID_HANDLE},
+        OpenFailure{"LongerThanMaxPath", std::wstring(MAX_PATH + 1, L'a'),
+                    false, ERROR_FILENAME_EXCED_RANGE}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(EventCreateTest, RefusesWhatTheStandInCannotDo) {
@@ -226,11 +235,40 @@ TEST(EventCreateTest, RefusesWhatTheStandInCannotDo) {
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
   EXPECT_FALSE(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
-  // The longest name that fits: 240 characters kept as they are.
-  HANDLE longest =
-      CreateEventW(nullptr, FALSE, FALSE, std::wstring(240, L'z').c_str());
-  EXPECT_TRUE(longest);
-  CloseHandle(longest);
+}
+
+// Names as Windows tells them apart: one event per name whatever its
+// characters or length, "Local\" naming the same event, "Global\" another.
+TEST(EventNameTest, NamesAreTheObjectsWindowsWouldOpen) {
+  const std::wstring base = UniqueName(L"names");
+  // A character beyond U+FFFF counts two UTF-16 code units.
+  const std::wstring longest =
+      base + std::wstring(MAX_PATH - base.size() - 2, L'z') + L"\U0001F600";
+  const struct {
+    std::wstring created;
+    std::wstring opened;
+    bool same;
+  } kCases[] = {
+      {base + L"a", L"Local\\" + base + L"a", true},
+      {L"Local\\" + base + L"b", base + L"b", true},
+      {base + L"c", L"Global\\" + base + L"c", false},
+      {base + L"d", base + L"D", false},
+      {longest, longest, true},
+      {L"Global\\" + longest.substr(7), L"Global\\" + longest.substr(7), true},
+      {base + L"e" + wchar_t(0xD800), base + L"e" + wchar_t(0xFFFD), false},
+      {base + L"f" + wchar_t(0xDC00), base + L"f" + wchar_t(0xDC00), true},
+  };
+  for (const auto& c : kCases) {
+    HANDLE created = CreateEventW(nullptr, FALSE, FALSE, c.created.c_str());
+    ASSERT_TRUE(created) << GetLastError();
+    HANDLE opened = OpenEventW(EVENT_MODIFY_STATE, FALSE, c.opened.c_str());
+    EXPECT_EQ(opened != nullptr, c.same);
+    if (opened)
+      CloseHandle(opened);
+    else
+      EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    CloseHandle(created);
+  }
 }
 
 // The peer in a process of its own: it creates the event, then reports

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_limit_watch.h"
 #include "src/v8/context.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
@@ -106,6 +107,7 @@ bool CefJSConversion::CefV8ValueToV8Value(CefRefPtr<CefV8Value> source,
   CefV8ValueImpl* value = CefV8ValueImpl::Usable(source);
   if (!page || !value)
     return false;
+  renderer_host::NoteConversionLimit(limit);
   // A primitive is usable in any context as it is: its copy is itself.
   if (value->IsSharablePrimitive()) {
     target = value;

@@ -17,6 +17,7 @@
 #include "src/v8/page_script_scope.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
+#include "standin/utf.h"
 #include "testing/testing_exports.h"
 #include "value_copy.h"
 
@@ -239,16 +240,11 @@ void SendProcessMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> node = isolate->GetCurrentContext();
   CefRefPtr<CefProcessMessage> message =
       CefProcessMessage::Create(cefv8::ToCefString(isolate, info[2]));
-  CefRefPtr<CefListValue> arguments = message->GetArgumentList();
-  v8::Local<v8::Array> described = info[3].As<v8::Array>();
-  for (uint32_t i = 0; i < described->Length(); ++i) {
-    CefRefPtr<CefValue> value =
-        DescribedValue(node, described->Get(node, i).ToLocalChecked());
-    if (!value) {
-      ThrowError(isolate, "a message argument is not a described value");
-      return;
-    }
-    arguments->SetValue(i, value);
+  std::string error;
+  if (!SetDescribedArguments(node, info[3].As<v8::Array>(),
+                             message->GetArgumentList(), &error)) {
+    ThrowError(isolate, error);
+    return;
   }
   info.GetReturnValue().Set(
       renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message));
@@ -310,7 +306,11 @@ void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ThrowError(isolate, "peerEvent(name)");
     return;
   }
-  const std::wstring name = cefv8::ToCefString(isolate, info[0]).ToWString();
+  // The peer's name as it wrote it, unpaired surrogates included.
+  const v8::String::Value units(isolate, info[0]);
+  const std::wstring name = standin::utf::Utf16ToWideKeepingUnpaired(
+      std::u16string(reinterpret_cast<const char16_t*>(*units),
+                     static_cast<size_t>(units.length())));
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
   if (!event) {
     ThrowError(isolate,
@@ -379,6 +379,10 @@ NODE_MODULE_INIT(/* exports, module, context */) {
                       {"waitPeerEvent", &WaitPeerEvent},
                       {"closePeerEvent", &ClosePeerEvent},
                   });
+  exports
+      ->Set(context, V8Text(isolate, "maxMessageValueDepth"),
+            v8::Integer::New(isolate, kMaxMessageValueDepth))
+      .Check();
   v8::Local<v8::Object> testing = v8::Object::New(isolate);
   InstallTestingExports(context, testing);
   exports->Set(context, V8Text(isolate, "testing"), testing).Check();

@@ -108,7 +108,8 @@ class Renderer {
   }
 
   sendProcessMessage (browserId, name, args = []) {
-    return addon.sendProcessMessage(this._id, browserId, name, args.map(describeMessageArgument))
+    const described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    return addon.sendProcessMessage(this._id, browserId, name, described)
   }
 
   // Calls Execute of the handler serving native function |name| with no V8
@@ -195,11 +196,19 @@ const testing = {
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
   detachBrowser: (page) => addon.testing.detachBrowser(page._id),
+  refuseEnter: (page) => addon.testing.refuseEnter(page._id),
+  watchConversionLimits: (on) => addon.testing.watchConversionLimits(on),
+  conversionLimitsSeen: () => addon.testing.conversionLimitsSeen(),
   liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
-  // { release () }: true when the watch held the handler's last reference.
+  // { release (), refs () }: release answers true when the watch held the
+  // handler's last reference; refs answers { one, atLeastOne }, what
+  // HasOneRef and HasAtLeastOneRef say.
   watchHandler: (renderer, nativeName) => {
     const id = addon.testing.watchHandler(renderer._id, nativeName)
-    return { release: () => addon.testing.releaseWatchedHandler(id) }
+    return {
+      release: () => addon.testing.releaseWatchedHandler(id),
+      refs: () => addon.testing.watchedHandlerRefs(id)
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 #include "message_arguments.h"
 
-#include <string>
+#include <utility>
 
 #include "src/v8/strings.h"
 
@@ -14,86 +14,155 @@ v8::Local<v8::Value> At(v8::Local<v8::Context> context,
       .FromMaybe(v8::Undefined(context->GetIsolate()).As<v8::Value>());
 }
 
-CefRefPtr<CefListValue> DescribedList(v8::Local<v8::Context> context,
-                                      v8::Local<v8::Value> items) {
-  if (!items->IsArray())
-    return nullptr;
-  v8::Local<v8::Array> array = items.As<v8::Array>();
-  CefRefPtr<CefListValue> list = CefListValue::Create();
-  for (uint32_t i = 0; i < array->Length(); ++i) {
-    CefRefPtr<CefValue> item = DescribedValue(context, At(context, array, i));
-    if (!item)
-      return nullptr;
-    list->SetValue(i, item);
-  }
-  return list;
-}
+// Where a described value goes: a list at an index, or a dictionary under a
+// key. A list or dictionary set there is held, not copied again, once it is
+// read back through the holder's getter.
+class Slot {
+ public:
+  Slot(CefRefPtr<CefListValue> list, size_t index)
+      : list_(list), index_(index) {}
+  Slot(CefRefPtr<CefDictionaryValue> dictionary, CefString key)
+      : dictionary_(dictionary), key_(std::move(key)) {}
 
-CefRefPtr<CefDictionaryValue> DescribedDictionary(
-    v8::Local<v8::Context> context,
-    v8::Local<v8::Value> entries) {
-  if (!entries->IsArray())
-    return nullptr;
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Array> array = entries.As<v8::Array>();
-  CefRefPtr<CefDictionaryValue> dictionary = CefDictionaryValue::Create();
-  for (uint32_t i = 0; i < array->Length(); ++i) {
-    v8::Local<v8::Value> entry = At(context, array, i);
-    if (!entry->IsArray())
-      return nullptr;
-    v8::Local<v8::Value> key = At(context, entry.As<v8::Array>(), 0);
-    CefRefPtr<CefValue> value =
-        DescribedValue(context, At(context, entry.As<v8::Array>(), 1));
-    if (!key->IsString() || !value)
-      return nullptr;
-    dictionary->SetValue(cefv8::ToCefString(isolate, key), value);
+  bool Set(CefRefPtr<CefValue> value) {
+    return list_ ? list_->SetValue(index_, value)
+                 : dictionary_->SetValue(key_, value);
   }
-  return dictionary;
-}
+  CefRefPtr<CefListValue> HeldList() {
+    return list_ ? list_->GetList(index_) : dictionary_->GetList(key_);
+  }
+  CefRefPtr<CefDictionaryValue> HeldDictionary() {
+    return list_ ? list_->GetDictionary(index_)
+                 : dictionary_->GetDictionary(key_);
+  }
+
+ private:
+  CefRefPtr<CefListValue> list_;
+  size_t index_ = 0;
+  CefRefPtr<CefDictionaryValue> dictionary_;
+  CefString key_;
+};
+
+class Describer {
+ public:
+  explicit Describer(v8::Local<v8::Context> context)
+      : context_(context), isolate_(context->GetIsolate()) {}
+
+  // Sets the value that |described| describes into |slot|; |depth| counts
+  // the lists and dictionaries around it.
+  bool Set(v8::Local<v8::Value> described, Slot slot, int depth) {
+    if (!described->IsArray())
+      return Refuse("a message argument is not a described value");
+    v8::Local<v8::Value> type_value =
+        At(context_, described.As<v8::Array>(), 0);
+    v8::Local<v8::Value> payload = At(context_, described.As<v8::Array>(), 1);
+    if (!type_value->IsString())
+      return Refuse("a message argument is not a described value");
+    const std::string type = *v8::String::Utf8Value(isolate_, type_value);
+    if (type == "list" || type == "dictionary") {
+      if (depth >= kMaxMessageValueDepth) {
+        return Refuse("a message argument is nested deeper than " +
+                      std::to_string(kMaxMessageValueDepth) + " levels");
+      }
+      return type == "list" ? SetList(payload, slot, depth + 1)
+                            : SetDictionary(payload, slot, depth + 1);
+    }
+    CefRefPtr<CefValue> value = Leaf(type, payload);
+    if (!value)
+      return Refuse("a message argument is not a described value");
+    return slot.Set(value);
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  CefRefPtr<CefValue> Leaf(const std::string& type,
+                           v8::Local<v8::Value> payload) {
+    CefRefPtr<CefValue> value = CefValue::Create();
+    if (type == "null") {
+      value->SetNull();
+    } else if (type == "bool" && payload->IsBoolean()) {
+      value->SetBool(payload->IsTrue());
+    } else if (type == "int" && payload->IsInt32()) {
+      value->SetInt(payload.As<v8::Int32>()->Value());
+    } else if (type == "double" && payload->IsNumber()) {
+      value->SetDouble(payload.As<v8::Number>()->Value());
+    } else if (type == "string" && payload->IsString()) {
+      value->SetString(cefv8::ToCefString(isolate_, payload));
+    } else if (type == "binary" && payload->IsUint8Array()) {
+      v8::Local<v8::Uint8Array> bytes = payload.As<v8::Uint8Array>();
+      std::string data(bytes->ByteLength(), '\0');
+      bytes->CopyContents(data.data(), data.size());
+      value->SetBinary(CefBinaryValue::Create(data.data(), data.size()));
+    } else {
+      return nullptr;
+    }
+    return value;
+  }
+
+  bool SetList(v8::Local<v8::Value> items, Slot slot, int depth) {
+    CefRefPtr<CefValue> empty = CefValue::Create();
+    if (!items->IsArray() || !empty->SetList(CefListValue::Create()) ||
+        !slot.Set(empty)) {
+      return Refuse("a message argument is not a described value");
+    }
+    CefRefPtr<CefListValue> list = slot.HeldList();
+    v8::Local<v8::Array> array = items.As<v8::Array>();
+    for (uint32_t i = 0; i < array->Length(); ++i) {
+      if (!Set(At(context_, array, i), Slot(list, i), depth))
+        return false;
+    }
+    return true;
+  }
+
+  bool SetDictionary(v8::Local<v8::Value> entries, Slot slot, int depth) {
+    CefRefPtr<CefValue> empty = CefValue::Create();
+    if (!entries->IsArray() ||
+        !empty->SetDictionary(CefDictionaryValue::Create()) ||
+        !slot.Set(empty)) {
+      return Refuse("a message argument is not a described value");
+    }
+    CefRefPtr<CefDictionaryValue> dictionary = slot.HeldDictionary();
+    v8::Local<v8::Array> array = entries.As<v8::Array>();
+    for (uint32_t i = 0; i < array->Length(); ++i) {
+      v8::Local<v8::Value> entry = At(context_, array, i);
+      if (!entry->IsArray())
+        return Refuse("a message argument is not a described value");
+      v8::Local<v8::Value> key = At(context_, entry.As<v8::Array>(), 0);
+      if (!key->IsString())
+        return Refuse("a message argument is not a described value");
+      if (!Set(At(context_, entry.As<v8::Array>(), 1),
+               Slot(dictionary, cefv8::ToCefString(isolate_, key)), depth)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Refuse(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  v8::Local<v8::Context> context_;
+  v8::Isolate* isolate_;
+  std::string error_;
+};
 
 }  // namespace
 
-CefRefPtr<CefValue> DescribedValue(v8::Local<v8::Context> context,
-                                   v8::Local<v8::Value> described) {
-  if (!described->IsArray())
-    return nullptr;
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Value> type_value = At(context, described.As<v8::Array>(), 0);
-  v8::Local<v8::Value> payload = At(context, described.As<v8::Array>(), 1);
-  if (!type_value->IsString())
-    return nullptr;
-  const std::string type = *v8::String::Utf8Value(isolate, type_value);
-  CefRefPtr<CefValue> value = CefValue::Create();
-  if (type == "null") {
-    value->SetNull();
-  } else if (type == "bool" && payload->IsBoolean()) {
-    value->SetBool(payload->IsTrue());
-  } else if (type == "int" && payload->IsInt32()) {
-    value->SetInt(payload.As<v8::Int32>()->Value());
-  } else if (type == "double" && payload->IsNumber()) {
-    value->SetDouble(payload.As<v8::Number>()->Value());
-  } else if (type == "string" && payload->IsString()) {
-    value->SetString(cefv8::ToCefString(isolate, payload));
-  } else if (type == "binary" && payload->IsUint8Array()) {
-    v8::Local<v8::Uint8Array> bytes = payload.As<v8::Uint8Array>();
-    std::string data(bytes->ByteLength(), '\0');
-    bytes->CopyContents(data.data(), data.size());
-    value->SetBinary(CefBinaryValue::Create(data.data(), data.size()));
-  } else if (type == "list") {
-    CefRefPtr<CefListValue> list = DescribedList(context, payload);
-    if (!list)
-      return nullptr;
-    value->SetList(list);
-  } else if (type == "dictionary") {
-    CefRefPtr<CefDictionaryValue> dictionary =
-        DescribedDictionary(context, payload);
-    if (!dictionary)
-      return nullptr;
-    value->SetDictionary(dictionary);
-  } else {
-    return nullptr;
+bool SetDescribedArguments(v8::Local<v8::Context> context,
+                           v8::Local<v8::Array> described,
+                           CefRefPtr<CefListValue> arguments,
+                           std::string* error) {
+  Describer describer(context);
+  for (uint32_t i = 0; i < described->Length(); ++i) {
+    if (!describer.Set(At(context, described, i), Slot(arguments, i), 0)) {
+      *error = describer.error();
+      return false;
+    }
   }
-  return value;
+  return true;
 }
 
 }  // namespace renderer_host

@@ -20,8 +20,13 @@ function isInt32 (value) {
 
 // null, boolean, integer in int32 range -> int, other number -> double,
 // string, Buffer (any Uint8Array) -> binary, array -> list, plain object ->
-// dictionary, Renderer.double(x) -> double.
-function describeMessageArgument (value) {
+// dictionary, Renderer.double(x) -> double. Lists and dictionaries may nest
+// |maxDepth| levels deep, the argument itself counted.
+function describeMessageArgument (value, maxDepth) {
+  return describe(value, maxDepth, maxDepth)
+}
+
+function describe (value, levelsLeft, maxDepth) {
   if (value === null) return ['null', null]
   if (value instanceof ForcedDouble) return ['double', value.value]
   switch (typeof value) {
@@ -30,10 +35,13 @@ function describeMessageArgument (value) {
     case 'string': return ['string', value]
   }
   if (value instanceof Uint8Array) return ['binary', value]
-  if (Array.isArray(value)) return ['list', value.map(describeMessageArgument)]
-  if (typeof value === 'object' && isPlainObject(value)) {
-    return ['dictionary', Object.entries(value).map(([key, item]) => [key, describeMessageArgument(item)])]
+  const nested = Array.isArray(value) || (typeof value === 'object' && isPlainObject(value))
+  if (nested && levelsLeft === 0) {
+    throw new RangeError(`a process message argument is nested deeper than ${maxDepth} levels`)
   }
+  const inner = (item) => describe(item, levelsLeft - 1, maxDepth)
+  if (Array.isArray(value)) return ['list', value.map(inner)]
+  if (nested) return ['dictionary', Object.entries(value).map(([key, item]) => [key, inner(item)])]
   throw new TypeError(`a process message cannot carry ${typeof value === 'object' ? 'this object' : typeof value}`)
 }
 

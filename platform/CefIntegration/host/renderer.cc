@@ -195,7 +195,9 @@ int Renderer::RunTimers() {
 
 bool Renderer::SendProcessMessage(int browser_id,
                                   CefRefPtr<CefProcessMessage> message) {
-  cefIntegration::RenderDelegate* render_delegate = delegate();
+  // Held for the whole call: a callback of the delivery may close the
+  // renderer, which lets go of the delegate.
+  CefRefPtr<cefIntegration::RenderDelegate> render_delegate = delegate();
   if (!render_delegate)
     return false;
   return render_delegate->OnProcessMessageReceived(BrowserOf(browser_id).get(),

@@ -12,16 +12,15 @@
 // takes the neutral language, else English (United States), else the first
 // listed, as on an English system.
 //
-// Named events are POSIX named semaphores ("/kelo-event.<escaped name>"), so
-// a peer can be another process. Limits:
+// Named events are POSIX named semaphores ("/kelo-event.<hash of the name>"),
+// so a peer can be another process. Limits:
 // - Only auto-reset events with a name and null attributes can be created
 //   (ERROR_NOT_SUPPORTED otherwise). Setting an event that is set leaves it
 //   set once; two SetEvent calls that race each other may set it twice.
-// - A name is one flat namespace of the user: no "Local\" or "Global\"
-//   prefixes, no object security, no other object types. A name with a
-//   backslash draws ERROR_PATH_NOT_FOUND, the empty name
-//   ERROR_INVALID_HANDLE (as Windows does), a name longer than the
-//   semaphore name allows ERROR_FILENAME_EXCED_RANGE.
+// - Names follow Windows' rules for the "Local\" and "Global\" namespaces,
+//   backslashes and lengths (up to MAX_PATH UTF-16 code units), within the
+//   user's one session (src/event_name.h says which errors they draw). No
+//   object security, no other object types.
 // - Handle access rights are honoured: SetEvent needs EVENT_MODIFY_STATE,
 //   WaitForSingleObject needs SYNCHRONIZE. Handles are never inherited.
 // - The name lives until the handle of the CreateEventW call that created
@@ -44,6 +43,7 @@ typedef struct kelo_resource* HRSRC;
 typedef void* HGLOBAL;
 
 #define WINAPI
+#define MAX_PATH 260
 #define FALSE 0
 #define TRUE 1
 
@@ -67,6 +67,7 @@ typedef void* HGLOBAL;
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_BAD_PATHNAME 161L
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L

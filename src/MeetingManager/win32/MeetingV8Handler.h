@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MeetingManager/win32/EventName.h"
 #include "MeetingManager/win32/RenderObjectKey.h"
 #include "include/cef_v8.h"
 #include "CefIntegration.h"
@@ -29,8 +30,7 @@ struct EventRegistration {
 };
 
 using EventRegistrationList = std::pmr::list<EventRegistration>;
-using EventRegistrationTable =
-    std::pmr::map<std::string, EventRegistrationList>;
+using EventRegistrationTable = std::pmr::map<EventName, EventRegistrationList>;
 
 // One value shared under a key, with the browser that stored it and the
 // browsers that fetched it and have not released it.
@@ -98,15 +98,16 @@ class MeetingV8Handler : public CefV8Handler,
                    CefRefPtr<CefV8Value>& retval,
                    CefString& exception);
 
-  // Event registry and delivery.
-  bool RegisterEvent(std::string eventName,
+  // Event registry and delivery. The page's operations answer false when
+  // the calling page went away during the argument checks.
+  bool RegisterEvent(EventName eventName,
                      CefRefPtr<CefV8Value> callback,
                      CefRefPtr<CefV8Value> receiver,
                      CefRefPtr<CefV8Value>& retval);
-  void UnregisterEvent(std::string eventName, uint32 registerId);
-  void FireEvent(std::string eventName, CefRefPtr<CefV8Value> param);
+  bool UnregisterEvent(EventName eventName, uint32 registerId);
+  bool FireEvent(EventName eventName, CefRefPtr<CefV8Value> param);
   bool HandleFireEventByJSPass(CefRefPtr<CefProcessMessage> message);
-  void FireEvent(std::string eventName,
+  void FireEvent(EventName eventName,
                  CefRefPtr<CefValue> param,
                  int32 transmitBrowser);
 
@@ -167,10 +168,11 @@ class MeetingV8Handler : public CefV8Handler,
       renderObjects{&tableNodes};
   mutable std::atomic<int32> refCount{0};
 
-  // Event deliveries running now (they nest when a callback fires), whether
-  // records are marked removed, and the names erased while they run.
+  // Event deliveries running now (they nest when a callback fires), the
+  // lists holding records marked removed (swept when they end, not the whole
+  // table), and the names erased while they run.
   unsigned int eventDeliveries = 0;
-  bool eventRegistrationsMarked = false;
+  std::vector<EventRegistrationList*> eventListsMarked;
   std::vector<EventRegistrationTable::node_type> eventNamesErasedInDelivery;
 };
 

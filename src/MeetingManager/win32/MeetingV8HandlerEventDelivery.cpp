@@ -1,5 +1,6 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 
@@ -45,7 +46,9 @@ void MeetingV8Handler::RemoveEventRegistration(
     return;
   }
   record->removed = true;
-  eventRegistrationsMarked = true;
+  // Consecutive marks mostly hit one list; other repeats go at the sweep.
+  if (eventListsMarked.empty() || eventListsMarked.back() != &records)
+    eventListsMarked.push_back(&records);
 }
 
 void MeetingV8Handler::EraseEventName(EventRegistrationTable::iterator entry) {
@@ -58,7 +61,7 @@ void MeetingV8Handler::EraseEventName(EventRegistrationTable::iterator entry) {
 
 size_t MeetingV8Handler::CountEventRegistrations(
     const EventRegistrationList& records) const {
-  if (!eventRegistrationsMarked)
+  if (eventListsMarked.empty())
     return records.size();
   size_t count = 0;
   for (const EventRegistration& record : records)
@@ -69,14 +72,17 @@ size_t MeetingV8Handler::CountEventRegistrations(
 void MeetingV8Handler::EndEventDelivery() {
   if (--eventDeliveries != 0)
     return;
-  eventNamesErasedInDelivery.clear();
-  if (!eventRegistrationsMarked)
-    return;
-  eventRegistrationsMarked = false;
-  for (auto& entry : eventRegistrations) {
-    entry.second.remove_if(
+  // Each list once, and before the erased names go: some lists are theirs.
+  std::sort(eventListsMarked.begin(), eventListsMarked.end());
+  eventListsMarked.erase(
+      std::unique(eventListsMarked.begin(), eventListsMarked.end()),
+      eventListsMarked.end());
+  for (EventRegistrationList* records : eventListsMarked) {
+    records->remove_if(
         [](const EventRegistration& record) { return record.removed; });
   }
+  eventListsMarked.clear();
+  eventNamesErasedInDelivery.clear();
 }
 
 namespace {
@@ -143,9 +149,12 @@ bool CallRegistration(const EventRegistration& record,
 
 }  // namespace
 
-void MeetingV8Handler::FireEvent(std::string eventName,
+bool MeetingV8Handler::FireEvent(EventName eventName,
                                  CefRefPtr<CefV8Value> param) {
-  const int32 nIdentifier = CallerBrowserId();
+  const std::optional<CallingPage> caller = FindCallingPage("FireEvent");
+  if (!caller)
+    return false;
+  const int32 nIdentifier = caller->browserId;
   // The integration library's nesting bound for converting the parameter;
   // one budget serves all conversions of this fire together.
   constexpr int kConversionDepthLimit = 10;
@@ -153,8 +162,9 @@ void MeetingV8Handler::FireEvent(std::string eventName,
 
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName;
-    return;
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName);
+    return true;
   }
   EventDeliveryScope delivery(*this);
   EventRegistrationList& records = entry->second;
@@ -171,13 +181,15 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   });
 
   if (registered == 0) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName)
                        << ", from nIdentifier:" << nIdentifier;
-    return;
+    return true;
   }
-  HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+  HANDLER_LOG(Info) << "FireEvent eventName:" << EventNameText(eventName)
                     << ", from nIdentifier:" << nIdentifier << ", to:["
                     << recipients << "]";
+  return true;
 }
 
 bool MeetingV8Handler::OnProcessMessageReceived(
@@ -216,17 +228,18 @@ bool MeetingV8Handler::HandleFireEventByJSPass(
                                event->GetType("transmitbrowser") == VTYPE_INT
                            ? event->GetInt("transmitbrowser")
                            : 0;
-  FireEvent(event->GetString("eventname").ToString(), event->GetValue("param"),
-            target);
+  FireEvent(ToEventName(event->GetString("eventname")),
+            event->GetValue("param"), target);
   return true;
 }
 
-void MeetingV8Handler::FireEvent(std::string eventName,
+void MeetingV8Handler::FireEvent(EventName eventName,
                                  CefRefPtr<CefValue> param,
                                  int32 transmitBrowser) {
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName;
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:"
+                       << EventNameText(eventName);
     return;
   }
   EventDeliveryScope delivery(*this);
@@ -248,15 +261,16 @@ void MeetingV8Handler::FireEvent(std::string eventName,
   const std::string paramText =
       param ? CefWriteJSON(param, JSON_WRITER_OMIT_BINARY_VALUES).ToString()
             : std::string();
+  const std::string nameText = EventNameText(eventName);
   if (!called) {
-    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << eventName
+    HANDLER_LOG(Error) << "FireEvent can not find eventName:" << nameText
                        << ", param:" << paramText;
   } else if (transmitBrowser == 0) {
-    HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+    HANDLER_LOG(Info) << "FireEvent eventName:" << nameText
                       << ", param:" << paramText << ", to nIdentifier:["
                       << recipients << "]";
   } else {
-    HANDLER_LOG(Info) << "FireEvent eventName:" << eventName
+    HANDLER_LOG(Info) << "FireEvent eventName:" << nameText
                       << ", param:" << paramText
                       << ", to nIdentifier:" << transmitBrowser;
   }

@@ -12,7 +12,7 @@ uint32 g_registerId = 0;
 
 // The element after the event name, or null when the list has none.
 CefRefPtr<CefV8Value> ElementAfterName(CefRefPtr<CefV8Value> list) {
-  return list->GetArrayLength() >= 2 ? list->GetValue(1) : nullptr;
+  return ArrayLength(list) >= 2 ? list->GetValue(1) : nullptr;
 }
 
 }  // namespace
@@ -47,12 +47,12 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
 
   if (SameText(funcName, "registerEvent")) {
     const CefRefPtr<CefV8Value> callback =
-        list && list->GetArrayLength() == 2 ? list->GetValue(1) : nullptr;
+        list && ArrayLength(list) == 2 ? list->GetValue(1) : nullptr;
     if (!callback || !callback->IsFunction()) {
       RefuseFunctionArguments("registerEvent", funcName, arguments, retval);
       return true;
     }
-    return RegisterEvent(eventName->GetStringValue().ToString(), callback,
+    return RegisterEvent(ToEventName(eventName->GetStringValue()), callback,
                          object, retval);
   }
   if (SameText(funcName, "unregisterEvent")) {
@@ -61,9 +61,9 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
       return true;
     }
     const CefRefPtr<CefV8Value> id = ElementAfterName(list);
-    UnregisterEvent(eventName->GetStringValue().ToString(),
-                    id && id->IsUInt() ? id->GetUIntValue() : 0);
-    retval = CefV8Value::CreateBool(true);
+    retval = CefV8Value::CreateBool(
+        UnregisterEvent(ToEventName(eventName->GetStringValue()),
+                        id && id->IsUInt() ? id->GetUIntValue() : 0));
     return true;
   }
   if (SameText(funcName, "fireEvent")) {
@@ -72,28 +72,34 @@ bool MeetingV8Handler::ExecuteEvent(const CefString& /*name*/,
       return true;
     }
     const CefRefPtr<CefV8Value> param = ElementAfterName(list);
-    FireEvent(eventName->GetStringValue().ToString(),
-              param && param->IsString() ? param : nullptr);
-    retval = CefV8Value::CreateBool(true);
+    retval = CefV8Value::CreateBool(
+        FireEvent(ToEventName(eventName->GetStringValue()),
+                  param && param->IsString() ? param : nullptr));
     return true;
   }
   RefuseFunctionArguments("ExecuteEvent", funcName, arguments, retval);
   return true;
 }
 
-bool MeetingV8Handler::RegisterEvent(std::string eventName,
+bool MeetingV8Handler::RegisterEvent(EventName eventName,
                                      CefRefPtr<CefV8Value> callback,
                                      CefRefPtr<CefV8Value> receiver,
                                      CefRefPtr<CefV8Value>& retval) {
-  const CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
-  const int32 nIdentifier = CallerBrowserId();
+  const std::optional<CallingPage> caller = FindCallingPage("RegisterEvent");
+  if (!caller) {
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const CefRefPtr<CefV8Context>& context = caller->context;
+  const int32 nIdentifier = caller->browserId;
   EventRegistrationList& records = eventRegistrations[eventName];
 
   for (const EventRegistration& record : records) {
     if (!record.removed && record.browserId == nIdentifier &&
         record.callback->IsSame(callback) && record.context->IsSame(context) &&
         record.receiver->IsSame(receiver)) {
-      HANDLER_LOG(Error) << "RegisterEvent have same eventName:" << eventName
+      HANDLER_LOG(Error) << "RegisterEvent have same eventName:"
+                         << EventNameText(eventName)
                          << ", g_registerId:" << record.registerId
                          << ", from nIdentifier:" << nIdentifier;
       retval = CefV8Value::CreateUInt(record.registerId);
@@ -103,21 +109,23 @@ bool MeetingV8Handler::RegisterEvent(std::string eventName,
 
   ++g_registerId;
   records.push_back({context, receiver, callback, nIdentifier, g_registerId});
-  HANDLER_LOG(Info) << "RegisterEvent eventName:" << eventName
+  HANDLER_LOG(Info) << "RegisterEvent eventName:" << EventNameText(eventName)
                     << ", g_registerId:" << g_registerId
                     << ", from nIdentifier:" << nIdentifier;
   retval = CefV8Value::CreateUInt(g_registerId);
   return true;
 }
 
-void MeetingV8Handler::UnregisterEvent(std::string eventName,
-                                       uint32 registerId) {
-  const int32 nIdentifier = CallerBrowserId();
+bool MeetingV8Handler::UnregisterEvent(EventName eventName, uint32 registerId) {
+  const std::optional<CallingPage> caller = FindCallingPage("UnregisterEvent");
+  if (!caller)
+    return false;
+  const int32 nIdentifier = caller->browserId;
   const auto entry = eventRegistrations.find(eventName);
   if (entry == eventRegistrations.end()) {
     HANDLER_LOG(Error) << "UnregisterEvent can not find eventName:"
-                       << eventName;
-    return;
+                       << EventNameText(eventName);
+    return true;
   }
   // Id 0 stands for every registration of the caller's browser.
   const int uCount = RemoveEventRegistrationsIf(
@@ -125,10 +133,11 @@ void MeetingV8Handler::UnregisterEvent(std::string eventName,
         return registerId == 0 ? record.browserId == nIdentifier
                                : record.registerId == registerId;
       });
-  HANDLER_LOG(Info) << "UnregisterEvent eventName:" << eventName
+  HANDLER_LOG(Info) << "UnregisterEvent eventName:" << EventNameText(eventName)
                     << ", registerId:" << registerId
                     << ", from nIdentifier:" << nIdentifier
                     << ", uCount:" << uCount;
+  return true;
 }
 
 void MeetingV8Handler::ReleaseContextEventRegistrations(
@@ -141,9 +150,9 @@ void MeetingV8Handler::ReleaseContextEventRegistrations(
         current->second, [&](const EventRegistration& record) {
           if (!record.context->IsSame(context))
             return false;
-          HANDLER_LOG(Error)
-              << "do.it callback OnContextReleased key:" << current->first
-              << ", nIdentifier:" << nIdentifier;
+          HANDLER_LOG(Error) << "do.it callback OnContextReleased key:"
+                             << EventNameText(current->first)
+                             << ", nIdentifier:" << nIdentifier;
           return true;
         });
     // Also names that an unregistration emptied earlier.

@@ -33,7 +33,7 @@ const PageLogLevel* FindPageLogLevel(const CefString& funcName) {
 // The text of a parameter list that holds exactly one string, else null.
 CefRefPtr<CefV8Value> SingleTextOf(const CefV8ValueList& arguments) {
   CefRefPtr<CefV8Value> text = LeadingString(arguments);
-  return text && arguments[2]->GetArrayLength() == 1 ? text : nullptr;
+  return text && ArrayLength(arguments[2]) == 1 ? text : nullptr;
 }
 
 }  // namespace

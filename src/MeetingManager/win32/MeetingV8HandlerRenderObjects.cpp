@@ -87,8 +87,12 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
                                        CefRefPtr<CefV8Value> value,
                                        CefRefPtr<CefV8Value>& retval,
                                        CefString& /*exception*/) {
-  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
-  const int32 callerId = CallerBrowserId();
+  const std::optional<CallingPage> caller = FindCallingPage("SetRenderObject");
+  if (!caller) {
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const int32 callerId = caller->browserId;
 
   // A new value under a taken key replaces the old entry whoever owns or
   // holds it; the old owner is named before the new record goes in.
@@ -97,8 +101,8 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
     HANDLER_LOG(Error) << "do.it RenderObject is exist, it is created by: "
                        << stored->second.ownerBrowserId;
   }
-  stored->second =
-      RenderObjectRecord{context, value, static_cast<uint32>(callerId), {}};
+  stored->second = RenderObjectRecord{
+      caller->context, value, static_cast<uint32>(callerId), {}};
 
   retval = CefV8Value::CreateBool(true);
   HANDLER_LOG(Info) << "do.it RenderObject set object identifier:" << callerId
@@ -131,7 +135,12 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
                                          const CefString& key,
                                          HolderChange change,
                                          CefRefPtr<CefV8Value>& retval) {
-  const int32 callerId = CallerBrowserId();
+  const std::optional<CallingPage> caller = FindCallingPage(operation);
+  if (!caller) {
+    retval = CefV8Value::CreateBool(false);
+    return;
+  }
+  const int32 callerId = caller->browserId;
   const auto stored = renderObjects.find(ToRenderObjectKey(key));
   if (stored == renderObjects.end()) {
     retval = nullptr;
@@ -155,7 +164,13 @@ bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
                                           const CefString& key,
                                           CefRefPtr<CefV8Value>& retval,
                                           CefString& /*exception*/) {
-  const int32 callerId = CallerBrowserId();
+  const std::optional<CallingPage> caller =
+      FindCallingPage("DeleteRenderObject");
+  if (!caller) {
+    retval = CefV8Value::CreateBool(false);
+    return true;
+  }
+  const int32 callerId = caller->browserId;
   const auto stored = renderObjects.find(ToRenderObjectKey(key));
   if (stored == renderObjects.end()) {
     retval = CefV8Value::CreateBool(false);

@@ -2,6 +2,7 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "MeetingManager/win32/PageWideText.h"
 #include "MeetingManager/win32/ZuvoEventManager.h"
 
 namespace KeloClientSubProcess {
@@ -31,7 +32,7 @@ bool MeetingV8Handler::ExecuteZuvo(const CefString& /*name*/,
     return true;
   }
   retval = CefV8Value::CreateBool(
-      ZuvoEventManager::FireEvent(eventName->GetStringValue().ToWString()));
+      ZuvoEventManager::FireEvent(PageWideText(eventName->GetStringValue())));
   return true;
 }
 

@@ -11,8 +11,20 @@ CefRefPtr<CefV8Value> LeadingString(const CefV8ValueList& arguments) {
   return element && element->IsString() ? element : nullptr;
 }
 
-int32 CallerBrowserId() {
-  return CefV8Context::GetCurrentContext()->GetBrowser()->GetIdentifier();
+std::optional<CallingPage> FindCallingPage(const char* operation) {
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  if (!context) {
+    HANDLER_LOG(Error) << operation << ", CefV8Context is nullptr";
+    return std::nullopt;
+  }
+  // A released context stays current for the script still running in it,
+  // but answers no browser.
+  CefRefPtr<CefBrowser> browser = context->GetBrowser();
+  if (!browser) {
+    HANDLER_LOG(Error) << operation << ", CefBrowser is nullptr";
+    return std::nullopt;
+  }
+  return CallingPage{context, browser->GetIdentifier()};
 }
 
 void RefuseArguments(const char* operation,

@@ -2,19 +2,13 @@
 
 #include <cstdint>
 
+#include "MeetingManager/win32/PageWideText.h"
+
 namespace KeloClientSubProcess {
 
 namespace {
 
 constexpr char32_t kFirstSupplementary = 0x10000;
-
-bool IsHighSurrogate(char32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // Reads a table key back as UTF-16 code units, one at a time.
 class Utf16Units {
@@ -47,21 +41,7 @@ class Utf16Units {
 }  // namespace
 
 std::wstring ToRenderObjectKey(const CefString& pageKey) {
-  const CefString::char_type* units = pageKey.c_str();
-  const size_t length = pageKey.length();
-  std::wstring key;
-  key.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    char32_t element = units[i];
-    if (sizeof(wchar_t) > 2 && IsHighSurrogate(element) && i + 1 < length &&
-        IsLowSurrogate(units[i + 1])) {
-      element = kFirstSupplementary + ((element - 0xD800) << 10) +
-                (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    key += static_cast<wchar_t>(element);
-  }
-  return key;
+  return PageWideText(pageKey);
 }
 
 bool RenderObjectKeyOrder::operator()(const std::wstring& left,

@@ -7,11 +7,8 @@
 
 namespace KeloClientSubProcess {
 
-// A page's key as the render object table holds it. Where wchar_t has 16
-// bits this is the page's UTF-16 text unit for unit. Where it has 32 bits a
-// surrogate pair becomes its code point and an unpaired surrogate keeps its
-// own value, so that two different page keys never become one table key
-// (CefString::ToWString would turn every unpaired surrogate into U+FFFD).
+// A page's key as the render object table holds it: its PageWideText, so
+// that two different page keys never become one table key.
 std::wstring ToRenderObjectKey(const CefString& pageKey);
 
 // Orders table keys by the UTF-16 code units of the page's text, so that the

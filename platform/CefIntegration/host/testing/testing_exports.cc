@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "addon_state.h"
+#include "conversion_limit_watch.h"
 #include "src/v8/extension.h"
 #include "src/v8/handler_call.h"
 #include "src/v8/isolate_binding.h"
@@ -116,6 +117,31 @@ void DetachBrowser(const v8::FunctionCallbackInfo<v8::Value>& info) {
     page->context->DropBrowser();
 }
 
+void RefuseEnter(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = nullptr;
+  if (Page* page = LivePageArgument(info, 0, &renderer))
+    page->context->RefuseEnter();
+}
+
+void WatchConversionLimits(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  renderer_host::WatchConversionLimits(info[0]->IsTrue());
+}
+
+void ConversionLimitsSeen(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  const std::vector<int> seen = TakeConversionLimitsSeen();
+  v8::Local<v8::Array> limits =
+      v8::Array::New(isolate, static_cast<int>(seen.size()));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    limits
+        ->Set(context, static_cast<uint32_t>(i),
+              v8::Integer::New(isolate, seen[i]))
+        .Check();
+  }
+  info.GetReturnValue().Set(limits);
+}
+
 // Handlers a test holds a reference to, by watch id; null once released.
 std::vector<CefV8Handler*>& WatchedHandlers() {
   static auto* watched = new std::vector<CefV8Handler*>;
@@ -149,16 +175,40 @@ void WatchHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(static_cast<int>(WatchedHandlers().size() - 1));
 }
 
-void ReleaseWatchedHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
+// The handler of the watch given as argument 0, or null after an Error.
+CefV8Handler* WatchedHandlerArgument(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::vector<CefV8Handler*>& watched = WatchedHandlers();
   const int id = info[0]->IsInt32() ? info[0].As<v8::Int32>()->Value() : -1;
   if (id < 0 || static_cast<size_t>(id) >= watched.size() || !watched[id]) {
     ThrowError(info.GetIsolate(), "no such watch");
-    return;
+    return nullptr;
   }
-  CefV8Handler* handler = watched[id];
-  watched[id] = nullptr;
+  return watched[id];
+}
+
+void ReleaseWatchedHandler(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CefV8Handler* handler = WatchedHandlerArgument(info);
+  if (!handler)
+    return;
+  WatchedHandlers()[info[0].As<v8::Int32>()->Value()] = nullptr;
   info.GetReturnValue().Set(handler->Release());
+}
+
+void WatchedHandlerRefs(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  CefV8Handler* handler = WatchedHandlerArgument(info);
+  if (!handler)
+    return;
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Object> refs = v8::Object::New(isolate);
+  refs->Set(context, v8::String::NewFromUtf8Literal(isolate, "one"),
+            v8::Boolean::New(isolate, handler->HasOneRef()))
+      .Check();
+  refs->Set(context, v8::String::NewFromUtf8Literal(isolate, "atLeastOne"),
+            v8::Boolean::New(isolate, handler->HasAtLeastOneRef()))
+      .Check();
+  info.GetReturnValue().Set(refs);
 }
 
 void LiveV8Wrappers(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -189,9 +239,13 @@ void InstallTestingExports(v8::Local<v8::Context> context,
                       {"exposeBareNative", &ExposeBareNative},
                       {"callEach", &CallEach},
                       {"detachBrowser", &DetachBrowser},
+                      {"refuseEnter", &RefuseEnter},
+                      {"watchConversionLimits", &WatchConversionLimits},
+                      {"conversionLimitsSeen", &ConversionLimitsSeen},
                       {"liveV8Wrappers", &LiveV8Wrappers},
                       {"watchHandler", &WatchHandler},
                       {"releaseWatchedHandler", &ReleaseWatchedHandler},
+                      {"watchedHandlerRefs", &WatchedHandlerRefs},
                   });
 }
 

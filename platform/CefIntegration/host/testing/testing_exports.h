@@ -24,6 +24,13 @@ namespace renderer_host {
 //   detachBrowser(page)        the page's context answers no browser from
 //                              then on (GetBrowser() is null), as CEF's does
 //                              for a frame whose browser it does not know
+//   refuseEnter(page)          the page's context refuses Enter() from
+//                              then on, as CEF's does while script is
+//                              forbidden; calls into it are still made
+//   watchConversionLimits(on)  while on, each CefV8ValueToV8Value records
+//                              the limit it receives and spends one unit
+//                              for good (see conversion_limit_watch.h)
+//   conversionLimitsSeen()     the limits recorded since the last call
 //   liveV8Wrappers()           {values, contexts}: the CefV8Value and
 //                              CefV8Context objects in existence (wrappers
 //                              kept idle for the next native call aside)
@@ -31,6 +38,8 @@ namespace renderer_host {
 //                              native function n; answers a watch id
 //   releaseWatchedHandler(id)  drops it; true when that was the handler's
 //                              last reference (it is deleted now)
+//   watchedHandlerRefs(id)     {one, atLeastOne}: what the watched handler's
+//                              HasOneRef and HasAtLeastOneRef answer
 void InstallTestingExports(v8::Local<v8::Context> context,
                            v8::Local<v8::Object> testing);
 

@@ -112,7 +112,7 @@ CefRefPtr<CefV8Value> CefV8ContextImpl::GetGlobal() {
 }
 
 bool CefV8ContextImpl::Enter() {
-  if (!IsValid())
+  if (!IsValid() || refuses_enter_)
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);

@@ -49,6 +49,8 @@ class CefV8ContextImpl final : public CefV8Context {
   // From now on GetBrowser() answers null, as CEF does for a frame whose
   // browser it does not know.
   void DropBrowser() { browser_ = nullptr; }
+  // From now on Enter() fails, as CEF's does while script is forbidden.
+  void RefuseEnter() { refuses_enter_ = true; }
 
   // Contexts in existence, for tests of who holds what.
   static int LiveCount();
@@ -83,6 +85,7 @@ class CefV8ContextImpl final : public CefV8Context {
   CefRefPtr<CefBrowser> browser_;
   CefRefPtr<CefFrame> frame_;
   bool valid_ = true;
+  bool refuses_enter_ = false;
   int enter_count_ = 0;
 
   IMPLEMENT_THREAD_BOUND_REFCOUNTING(CefV8ContextImpl);

@@ -125,6 +125,21 @@ inline std::string WideToUtf8(const std::wstring& s) {
   return out;
 }
 
+// UTF-16 text as Windows takes it for a wide name: where wchar_t has 32 bits
+// a pair becomes its code point and an unpaired surrogate keeps its value
+// (Utf16ToWide would make it U+FFFD, and two names one).
+inline std::wstring Utf16ToWideKeepingUnpaired(const std::u16string& s) {
+  std::wstring out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const char16_t first = s[i];
+    const char32_t c = NextUtf16(s.data(), s.size(), i);
+    out += static_cast<wchar_t>(IsSurrogate(first) && c == kReplacement ? first
+                                                                        : c);
+  }
+  return out;
+}
+
 }  // namespace standin::utf
 
 #endif  // PLATFORM_STANDIN_UTF_H_

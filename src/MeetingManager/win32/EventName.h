@@ -1,0 +1,26 @@
+#ifndef SRC_MEETINGMANAGER_WIN32_EVENTNAME_H_
+#define SRC_MEETINGMANAGER_WIN32_EVENTNAME_H_
+
+#include <string>
+
+#include "include/internal/cef_string.h"
+
+namespace KeloClientSubProcess {
+
+// An event name as the page wrote it, unit for unit: names that differ only
+// in unpaired surrogates stay distinct (UTF-8 would turn each into U+FFFD),
+// and the table orders names by their UTF-16 code units.
+using EventName = std::basic_string<CefString::char_type>;
+
+inline EventName ToEventName(const CefString& text) {
+  return EventName(text.c_str(), text.length());
+}
+
+// The name as the log shows it: UTF-8, an unpaired surrogate as U+FFFD.
+inline std::string EventNameText(const EventName& name) {
+  return CefString(name.data(), name.length(), true).ToString();
+}
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_MEETINGMANAGER_WIN32_EVENTNAME_H_
