@@ -11,19 +11,22 @@ function probeRenderer () {
   return renderer
 }
 
-test('number type tests follow V8: IsInt is IsInt32, IsUInt is IsUint32', () => {
+// CEF types a number when it wraps it: int32 is INT, else uint32 is UINT,
+// else DOUBLE; IsInt and IsUInt both answer for INT and UINT.
+test('number type tests follow CEF: IsInt and IsUInt both mean an INT or a UINT', () => {
   const renderer = probeRenderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   const cases = [
     // source, int, uint, double, GetIntValue, GetUIntValue
     ['3', true, true, true, 3, 3],
     ['3.0', true, true, true, 3, 3],
-    ['-1', true, false, true, -1, 4294967295],
+    ['-1', true, true, true, -1, 4294967295],
     ['1.5', false, false, true, 0, 0],
     ['"3"', false, false, false, 0, 0],
     ['4294967296', false, false, true, 0, 0],
-    ['2147483648', false, true, true, -2147483648, 2147483648],
-    ['4294967295', false, true, true, -1, 4294967295],
+    ['2147483648', true, true, true, -2147483648, 2147483648],
+    ['4294967295', true, true, true, -1, 4294967295],
+    ['-2147483648', true, true, true, -2147483648, 2147483648],
     ['-0', false, false, true, 0, 0],
     ['NaN', false, false, true, 0, 0]
   ]

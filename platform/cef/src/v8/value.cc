@@ -71,12 +71,34 @@ CefV8ValueImpl* CefV8ValueImpl::Bool(bool value) {
   return result;
 }
 
-CefV8ValueImpl* CefV8ValueImpl::Number(double value) {
+CefV8ValueImpl* CefV8ValueImpl::Number(Type type, double value) {
   if (!BoundIsolate())
     return nullptr;
-  auto* result = new CefV8ValueImpl(Type::kNumber);
+  auto* result = new CefV8ValueImpl(type);
   result->number_ = value;
   return result;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Int(int32 value) {
+  return Number(Type::kInt, value);
+}
+
+CefV8ValueImpl* CefV8ValueImpl::UInt(uint32 value) {
+  return Number(Type::kUInt, value);
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Double(double value) {
+  return Number(Type::kDouble, value);
+}
+
+// CEF makes the Date in the current context; outside any there is none.
+v8::Local<v8::Value> CefV8ValueImpl::NewDate(v8::Isolate* isolate) const {
+  if (!isolate->InContext())
+    return v8::Undefined(isolate);
+  v8::Local<v8::Value> date;
+  if (!v8::Date::New(isolate->GetCurrentContext(), number_).ToLocal(&date))
+    return v8::Undefined(isolate);
+  return date;
 }
 
 CefV8ValueImpl::CefV8ValueImpl(Type type) : type_(type) {
@@ -106,8 +128,13 @@ void CefV8ValueImpl::Resolve() {
     type_ = Type::kBool;
     bool_ = value->IsTrue();
   } else if (value->IsNumber()) {
-    type_ = Type::kNumber;
     number_ = value.As<v8::Number>()->Value();
+    type_ = IsInt32(number_)    ? Type::kInt
+            : IsUint32(number_) ? Type::kUInt
+                                : Type::kDouble;
+  } else if (value->IsDate()) {
+    type_ = Type::kDate;
+    number_ = value.As<v8::Date>()->ValueOf();
   } else {
     type_ = HandleType(value);
     if (HoldsObject())
@@ -161,13 +188,13 @@ bool CefV8ValueImpl::IsBool() {
   return Resolved() == Type::kBool;
 }
 bool CefV8ValueImpl::IsInt() {
-  return Resolved() == Type::kNumber && IsInt32(number_);
+  return IsInteger();
 }
 bool CefV8ValueImpl::IsUInt() {
-  return Resolved() == Type::kNumber && IsUint32(number_);
+  return IsInteger();
 }
 bool CefV8ValueImpl::IsDouble() {
-  return Resolved() == Type::kNumber;
+  return IsNumber();
 }
 bool CefV8ValueImpl::IsString() {
   return Resolved() == Type::kString;
@@ -188,6 +215,9 @@ bool CefV8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
     return false;
   if (other == this)
     return true;
+  // Every read of a date makes a new Date: CEF compares the times.
+  if (Resolved() == Type::kDate || other->Resolved() == Type::kDate)
+    return type_ == other->type_ && number_ == other->number_;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
   return Get(isolate)->StrictEquals(other->Get(isolate));
@@ -198,23 +228,15 @@ bool CefV8ValueImpl::GetBoolValue() {
 }
 
 int32 CefV8ValueImpl::GetIntValue() {
-  if (IsInt())
-    return static_cast<int32>(number_);
-  if (IsUInt())
-    return static_cast<int32>(static_cast<uint32>(number_));
-  return 0;
+  return IsInteger() ? static_cast<int32>(IntegerBits()) : 0;
 }
 
 uint32 CefV8ValueImpl::GetUIntValue() {
-  if (IsUInt())
-    return static_cast<uint32>(number_);
-  if (IsInt())
-    return static_cast<uint32>(static_cast<int32>(number_));
-  return 0;
+  return IsInteger() ? IntegerBits() : 0;
 }
 
 double CefV8ValueImpl::GetDoubleValue() {
-  return Resolved() == Type::kNumber ? number_ : 0;
+  return IsNumber() ? number_ : 0;
 }
 
 CefString CefV8ValueImpl::GetStringValue() {
@@ -504,15 +526,15 @@ CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32 value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::Int(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32 value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::UInt(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::Double(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
