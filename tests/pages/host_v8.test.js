@@ -88,6 +88,8 @@ test('current and entered contexts', () => {
     inContext: true,
     hasCurrent: true,
     valid: true,
+    currentIsSame: true,
+    currentIsNew: true,
     browserId: 3,
     frameIsMain: false,
     frameUrl: 'https://meeting.example/second',
@@ -112,15 +114,23 @@ test('current and entered contexts', () => {
   renderer.close()
 })
 
-test('script of a page released while it runs finds no CEF context from then on', () => {
+// CEF makes a new valid context object for script of a released page that
+// still runs; Chromium finds no frame for it, so it has no browser either.
+test('script of a page released while it runs still calls its handler, without browser or frame', () => {
   const renderer = probeRenderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   page.expose('releaseSelf', () => page.release())
-  // The calls before the release leave the page as the one last looked up.
-  assert.deepEqual(page.eval(`var seen = [typeof keloProbe('context'), typeof keloProbe('context')]
+  assert.deepEqual(page.eval(`keloProbe('remember')
     releaseSelf()
-    seen.push(typeof keloProbe('context'))
-    seen`), ['object', 'object', 'undefined'])
+    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [{
+    inContext: true,
+    hasCurrent: true,
+    valid: true,
+    currentIsSame: true,
+    currentIsNew: true,
+    browser: false,
+    frame: false
+  }, { entered: false }])
   renderer.close()
 })
 

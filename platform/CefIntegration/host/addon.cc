@@ -139,6 +139,8 @@ void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   standin::ProcessScope process(renderer->process());
   v8::HandleScope scope(info.GetIsolate());
+  if (info[2]->IsFalse())
+    page->context->DropBrowser();
   renderer->ReleasePage(*page, info[1]->IsTrue());
 }
 

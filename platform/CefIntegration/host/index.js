@@ -70,8 +70,10 @@ class Page {
     addon.exposeInPage(this._id, name, fn)
   }
 
-  release ({ frame = true } = {}) {
-    addon.releasePage(this._id, frame)
+  // With browser: false the page's browser went first: CEF then finds no
+  // browser for the frame and releases the context without OnContextReleased.
+  release ({ frame = true, browser = true } = {}) {
+    addon.releasePage(this._id, frame, browser)
   }
 
   // { level: 'log' | 'info' | 'warn' | 'error' | 'debug', text } in order;
@@ -196,6 +198,8 @@ const testing = {
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
   detachBrowser: (page) => addon.testing.detachBrowser(page._id),
   liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
+  // Page V8 contexts not yet freed by the garbage collector.
+  livePageContexts: () => addon.testing.livePageContexts(),
   // { release () }: true when the watch held the handler's last reference.
   watchHandler: (renderer, nativeName) => {
     const id = addon.testing.watchHandler(renderer._id, nativeName)

@@ -6,6 +6,7 @@
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
+#include "src/v8/script_forbidden.h"
 #include "src/v8/strings.h"
 #include "standin/executable_image.h"
 #include "standin/process.h"
@@ -119,7 +120,7 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   page->context = context;
   Page* opened = page.get();
   pages_.push_back(std::move(page));
-  pages_by_context_[context.get()] = opened;
+  pages_by_record_[context->record()] = opened;
   if (cefIntegration::RenderDelegate* render_delegate = delegate())
     render_delegate->OnContextCreated(browser.get(), frame.get(),
                                       context.get());
@@ -130,20 +131,26 @@ void Renderer::ReleasePage(Page& page, bool with_frame) {
   if (page.released)
     return;
   page.released = true;
-  if (cefIntegration::RenderDelegate* render_delegate = delegate()) {
+  cefIntegration::RenderDelegate* render_delegate = delegate();
+  if (render_delegate && page.context->GetBrowser()) {
+    cefv8::ScriptForbiddenScope forbidden;
     render_delegate->OnContextReleased(
         page.browser.get(),
         with_frame ? CefRefPtr<CefFrame>(page.frame.get()) : nullptr,
         page.context.get());
   }
-  pages_by_context_.erase(page.context.get());
+  pages_by_record_.erase(page.context->record());
   page.context->Invalidate();
+  page.context = nullptr;
   page.frame->Detach();
 }
 
 Page* Renderer::PageOf(CefRefPtr<CefV8Context> context) const {
-  auto it = pages_by_context_.find(context.get());
-  return it == pages_by_context_.end() ? nullptr : it->second;
+  if (!context)
+    return nullptr;
+  auto it = pages_by_record_.find(
+      static_cast<cefv8::CefV8ContextImpl*>(context.get())->record());
+  return it == pages_by_record_.end() ? nullptr : it->second;
 }
 
 int Renderer::AddTimer(Page& page,
@@ -273,10 +280,6 @@ void Renderer::Close() {
   standin::ProcessScope scope(process_);
   for (const std::unique_ptr<Page>& page : pages_)
     ReleasePage(*page, true);
-  // A closed renderer stays allocated (it may be closed from script it
-  // runs) but holds no page's context: nothing can reach one any more.
-  for (const std::unique_ptr<Page>& page : pages_)
-    page->context = nullptr;
   timers_.clear();
   exposed_.clear();
   clientCommon::LogManager::GetInstance().UnInit();

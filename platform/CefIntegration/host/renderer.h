@@ -60,8 +60,11 @@ class Renderer {
   // A new frame of |browser_id| (made on first use) with a new context, told
   // to the delegate. Null when the context cannot be made.
   Page* OpenPage(int page_id, int browser_id, const std::string& url);
-  // OnContextReleased(browser, frame or null, context); then the context is
-  // invalid and the frame detached. A released page stays released.
+  // OnContextReleased(browser, frame or null, context) under a
+  // script-forbidden scope, as CEF calls it: only while the page still has
+  // its browser; without one the context goes with no callback. Then the
+  // context is released and the frame detached, and the renderer keeps no
+  // reference to the page's context. A released page stays released.
   void ReleasePage(Page& page, bool with_frame);
   Page* PageOf(CefRefPtr<CefV8Context> context) const;
 
@@ -118,7 +121,7 @@ class Renderer {
   std::unique_ptr<cefIntegration::CefClient> client_;
   std::map<int, CefRefPtr<Browser>> browsers_;
   std::vector<std::unique_ptr<Page>> pages_;
-  std::map<CefV8Context*, Page*> pages_by_context_;
+  std::map<const cefv8::PageRecord*, Page*> pages_by_record_;
   std::deque<Timer> timers_;
   std::vector<std::unique_ptr<Exposed>> exposed_;
   int next_timer_id_ = 1;

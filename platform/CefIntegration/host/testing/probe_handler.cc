@@ -105,7 +105,15 @@ CefRefPtr<CefV8Value> DescribeContext(CefRefPtr<CefV8Value> receiver) {
     return report.value();
   CefRefPtr<CefBrowser> browser = context->GetBrowser();
   CefRefPtr<CefFrame> frame = context->GetFrame();
-  return report.Set("valid", context->IsValid())
+  report.Set("valid", context->IsValid())
+      .Set("currentIsSame", context->IsSame(CefV8Context::GetCurrentContext()))
+      .Set("currentIsNew", context != CefV8Context::GetCurrentContext());
+  // A released page's script still calls: its context has no browser.
+  if (!browser || !frame)
+    return report.Set("browser", browser != nullptr)
+        .Set("frame", frame != nullptr)
+        .value();
+  return report
       .Set("browserId", CefV8Value::CreateInt(browser->GetIdentifier()))
       .Set("frameIsMain", frame->IsMain())
       .Set("frameUrl", CefV8Value::CreateString(frame->GetURL()))

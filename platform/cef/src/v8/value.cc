@@ -5,6 +5,7 @@
 
 #include "exception.h"
 #include "page_script_scope.h"
+#include "script_forbidden.h"
 #include "strings.h"
 
 namespace cefv8 {
@@ -333,7 +334,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
       });
 }
 
@@ -347,7 +348,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
+        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
       });
 }
 
@@ -431,9 +432,10 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     CefRefPtr<CefV8Context> context,
     CefRefPtr<CefV8Value> object,
     const CefV8ValueList& arguments) {
-  if (Resolved() != Type::kFunction || !IsValid())
+  if (Resolved() != Type::kFunction || !IsValid() || IsScriptForbidden())
     return nullptr;
-  auto* page = static_cast<CefV8ContextImpl*>(context.get());
+  CefRefPtr<CefV8ContextImpl> page =
+      static_cast<CefV8ContextImpl*>(context.get());
   if (page && !page->IsValid())
     return nullptr;
   CefV8ValueImpl* receiver = Usable(object);
@@ -467,8 +469,8 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
                   argc, argv);
   }
   PageScriptScope script(*page);
-  return CallIn(script.context(), script.try_catch(), page, receiver, argc,
-                argv);
+  return CallIn(script.context(), script.try_catch(), page.get(), receiver,
+                argc, argv);
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
@@ -508,7 +510,7 @@ bool CanMakeObjects(v8::Isolate* isolate) {
 CefRefPtr<CefV8Value> WrapNew(v8::Isolate* isolate,
                               v8::Local<v8::Value> value) {
   return CefV8ValueImpl::Wrap(isolate, value,
-                              CefV8ContextImpl::Current(isolate));
+                              CefV8ContextImpl::Current(isolate).get());
 }
 
 }  // namespace
