@@ -305,7 +305,8 @@ HANDLE EventArgument(const v8::FunctionCallbackInfo<v8::Value>& info) {
       static_cast<uintptr_t>(info[0].As<v8::Number>()->Value()));
 }
 
-// The peer application's side of a named event: it creates the event.
+// The peer application's side of a named event: it creates the event and
+// grants others the right to set it, nothing more.
 void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   if (!info[0]->IsString()) {
@@ -313,7 +314,15 @@ void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   const std::wstring name = cefv8::ToCefString(isolate, info[0]).ToWString();
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+  PSECURITY_DESCRIPTOR grant = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          L"D:(A;;0x2;;;WD)", SDDL_REVISION_1, &grant, nullptr)) {
+    ThrowError(isolate, "the peer's security descriptor cannot be made");
+    return;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), grant, FALSE};
+  HANDLE event = CreateEventW(&attributes, FALSE, FALSE, name.c_str());
+  LocalFree(grant);
   if (!event) {
     ThrowError(isolate,
                "CreateEventW failed, error: " + std::to_string(GetLastError()));
