@@ -16,6 +16,7 @@
 #include "src/v8/isolate_binding.h"
 #include "src/v8/page_script_scope.h"
 #include "src/v8/strings.h"
+#include "src/v8/uncaught_exception.h"
 #include "src/v8/value.h"
 #include "testing/testing_exports.h"
 #include "value_copy.h"
@@ -346,6 +347,16 @@ void ClosePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
     CloseHandle(event);
 }
 
+// Blink's message listener: a page's uncaught exception goes to the page's
+// renderer.
+void ReportUncaughtException(cefv8::PageRecord& page,
+                             v8::Local<v8::Context> context,
+                             const v8::TryCatch& try_catch) {
+  auto it = State().renderers.find(page.process());
+  if (it != State().renderers.end())
+    it->second->ReportUncaughtException(page, context, try_catch);
+}
+
 void CleanUp(void* /*unused*/) {
   v8::Isolate* isolate = cefv8::BoundIsolate();
   {
@@ -372,6 +383,7 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   }
   if (!cefv8::BoundIsolate()) {
     cefv8::BindIsolate(isolate);
+    cefv8::SetUncaughtExceptionReporter(&ReportUncaughtException);
     node::AddEnvironmentCleanupHook(isolate, &CleanUp, nullptr);
   }
   ExportFunctions(context, exports,

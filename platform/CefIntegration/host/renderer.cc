@@ -6,8 +6,10 @@
 #include "page_globals_handler.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
+#include "src/v8/page_script_scope.h"
 #include "src/v8/script_forbidden.h"
 #include "src/v8/strings.h"
+#include "src/v8/value.h"
 #include "standin/executable_image.h"
 #include "standin/process.h"
 #include "value_copy.h"
@@ -15,6 +17,24 @@
 
 namespace renderer_host {
 namespace {
+
+// The page globals' report function, which the page's own script must not
+// see: taken from the global object before any page script runs.
+CefRefPtr<cefv8::CefV8ValueImpl> TakeExceptionReport(
+    cefv8::CefV8ContextImpl& page) {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = page.Handle(isolate);
+  v8::Local<v8::String> name =
+      v8::String::NewFromUtf8Literal(isolate, "keloReportException");
+  v8::Local<v8::Value> report;
+  if (!context->Global()->Get(context, name).ToLocal(&report) ||
+      !report->IsFunction()) {
+    return nullptr;
+  }
+  context->Global()->Delete(context, name).FromMaybe(false);
+  return cefv8::CefV8ValueImpl::Wrap(isolate, report, &page);
+}
 
 constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
 constexpr int kScriptResourceType = 256;
@@ -118,6 +138,7 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   page->browser = browser;
   page->frame = frame;
   page->context = context;
+  page->report_exception = TakeExceptionReport(*context);
   Page* opened = page.get();
   pages_.push_back(std::move(page));
   pages_by_record_[context->record()] = opened;
@@ -142,6 +163,7 @@ void Renderer::ReleasePage(Page& page, bool with_frame) {
   pages_by_record_.erase(page.context->record());
   page.context->Invalidate();
   page.context = nullptr;
+  page.report_exception = nullptr;
   page.frame->Detach();
 }
 
@@ -181,21 +203,6 @@ int Renderer::RunTimers() {
     ++ran;
     timer.function->ExecuteFunctionWithContext(timer.context.get(), nullptr,
                                                timer.arguments);
-    if (!timer.function->HasException())
-      continue;
-    CefRefPtr<CefV8Exception> exception = timer.function->GetException();
-    timer.function->ClearException();
-    Page* page = PageOf(timer.context.get());
-    if (!page)
-      continue;
-    v8::Isolate* isolate = cefv8::BoundIsolate();
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Value> ignored;
-    std::string error;
-    CallHost(*page, "console",
-             {v8::String::NewFromUtf8Literal(isolate, "error"),
-              cefv8::ToV8String(isolate, exception->GetMessage())},
-             &ignored, &error);
   }
   return ran;
 }
@@ -207,6 +214,30 @@ bool Renderer::SendProcessMessage(int browser_id,
     return false;
   return render_delegate->OnProcessMessageReceived(BrowserOf(browser_id).get(),
                                                    PID_BROWSER, message);
+}
+
+void Renderer::ReportUncaughtException(const cefv8::PageRecord& record,
+                                       v8::Local<v8::Context> context,
+                                       const v8::TryCatch& try_catch) {
+  auto it = pages_by_record_.find(&record);
+  if (it == pages_by_record_.end() || !it->second->report_exception)
+    return;
+  // The page's handlers may release it.
+  CefRefPtr<cefv8::CefV8ValueImpl> report = it->second->report_exception;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Message> message = try_catch.Message();
+  v8::Local<v8::Value> argv[] = {
+      message->Get(), message->GetScriptResourceName(),
+      v8::Integer::New(isolate, message->GetLineNumber(context).FromMaybe(0)),
+      v8::Integer::New(isolate,
+                       message->GetStartColumn(context).FromMaybe(0) + 1),
+      try_catch.Exception()};
+  cefv8::PageScriptScope script(*it->second->context);
+  report->Get(isolate)
+      .As<v8::Function>()
+      ->Call(script.context(), script.context()->Global(), 5, argv)
+      .IsEmpty();
 }
 
 void Renderer::Expose(Page& page,

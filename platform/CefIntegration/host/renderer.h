@@ -13,6 +13,7 @@
 #include "page_globals_handler.h"
 #include "src/v8/context.h"
 #include "src/v8/isolate_binding.h"
+#include "src/v8/value.h"
 #include "CefIntegration.h"
 
 namespace renderer_host {
@@ -24,6 +25,8 @@ struct Page {
   CefRefPtr<Browser> browser;
   CefRefPtr<Frame> frame;
   CefRefPtr<cefv8::CefV8ContextImpl> context;
+  // The page globals' report of an uncaught exception (page_globals.js).
+  CefRefPtr<cefv8::CefV8ValueImpl> report_exception;
   bool released = false;
 };
 
@@ -71,7 +74,7 @@ class Renderer {
   // Zero-delay timers: every timer queued before RunTimers runs, in order,
   // unless its page was released or it was cleared. Delays are not kept:
   // any timer runs at the next RunTimers. An exception a timer throws is
-  // reported to its page's console as Chromium does.
+  // reported to its page as Chromium does (ReportUncaughtException).
   int AddTimer(Page& page,
                CefRefPtr<CefV8Value> function,
                CefV8ValueList arguments);
@@ -79,6 +82,13 @@ class Renderer {
   int RunTimers();
 
   bool SendProcessMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+
+  // Blink's report of an exception that CEF caught verbosely in the page
+  // |record|: the page's error handlers run at once, then its console shows
+  // the message unless they handled it. Nothing for a released page.
+  void ReportUncaughtException(const cefv8::PageRecord& record,
+                               v8::Local<v8::Context> context,
+                               const v8::TryCatch& try_catch);
 
   // Makes |function| (Node's) the page's global |name|: the page calls it
   // with plain copies of its arguments and gets a plain copy of its result;

@@ -7,6 +7,7 @@
 #include "page_script_scope.h"
 #include "script_forbidden.h"
 #include "strings.h"
+#include "uncaught_exception.h"
 
 namespace cefv8 {
 namespace {
@@ -286,14 +287,17 @@ bool CefV8ValueImpl::Object(v8::Isolate* isolate,
 }
 
 void CefV8ValueImpl::Caught(v8::Local<v8::Context> context,
-                            v8::TryCatch& try_catch) {
+                            v8::TryCatch& try_catch,
+                            Catch kind) {
   exception_ = CaughtException(context, try_catch);
+  if (kind == Catch::kVerbose)
+    ReportUncaughtException(context, try_catch);
   if (rethrow_)
     try_catch.ReThrow();
 }
 
 template <typename Result, typename Access>
-Result CefV8ValueImpl::WithObject(Result fallback, Access access) {
+Result CefV8ValueImpl::WithObject(Result fallback, Access access, Catch kind) {
   v8::Isolate* isolate = BoundIsolate();
   if (!isolate)
     return fallback;
@@ -305,7 +309,7 @@ Result CefV8ValueImpl::WithObject(Result fallback, Access access) {
   v8::TryCatch try_catch(isolate);
   Result result = access(isolate, object, context);
   if (try_catch.HasCaught())
-    Caught(context, try_catch);
+    Caught(context, try_catch, kind);
   return result;
 }
 
@@ -335,7 +339,8 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
         if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value))
           return nullptr;
         return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
-      });
+      },
+      Catch::kVerbose);
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
@@ -349,7 +354,8 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
         if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value))
           return nullptr;
         return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
-      });
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::SetValue(const CefString& key,
@@ -359,9 +365,10 @@ bool CefV8ValueImpl::SetValue(const CefString& key,
   if (!source)
     return false;
   return WithObject(
-      false, [&key, source, attribute](v8::Isolate* isolate,
-                                       v8::Local<v8::Object> object,
-                                       v8::Local<v8::Context> context) {
+      false,
+      [&key, source, attribute](v8::Isolate* isolate,
+                                v8::Local<v8::Object> object,
+                                v8::Local<v8::Context> context) {
         v8::Local<v8::String> name = ToV8String(isolate, key);
         // CEF's attribute bits are V8's.
         v8::Maybe<bool> set =
@@ -371,7 +378,8 @@ bool CefV8ValueImpl::SetValue(const CefString& key,
                       context, name, source->Get(isolate),
                       static_cast<v8::PropertyAttribute>(attribute));
         return set.FromMaybe(false);
-      });
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
@@ -379,12 +387,14 @@ bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
   if (!source || index < 0)
     return false;
   return WithObject(
-      false, [index, source](v8::Isolate* isolate, v8::Local<v8::Object> object,
-                             v8::Local<v8::Context> context) {
+      false,
+      [index, source](v8::Isolate* isolate, v8::Local<v8::Object> object,
+                      v8::Local<v8::Context> context) {
         return object
             ->Set(context, static_cast<uint32_t>(index), source->Get(isolate))
             .FromMaybe(false);
-      });
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::GetKeys(std::vector<CefString>& keys) {
@@ -487,7 +497,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
            .As<v8::Function>()
            ->Call(context, recv, argc, argv)
            .ToLocal(&result)) {
-    Caught(context, try_catch);
+    Caught(context, try_catch, Catch::kVerbose);
     return nullptr;
   }
   return Wrap(isolate, result, page);

@@ -20,7 +20,10 @@ namespace cefv8 {
 // as CEF does; strings and objects through a V8 handle. Objects are tied to
 // the page context that was current when they were wrapped and become
 // invalid when it is released; any access of the wrong type answers 0,
-// false, empty text or null.
+// false, empty text or null. An exception that ExecuteFunctionWithContext,
+// GetValue or SetValue meets is kept (GetException) and reported to the
+// page as an uncaught exception, as CEF's verbose try/catch does
+// (uncaught_exception.h); other operations only keep it.
 class CefV8ValueImpl final : public CefV8Value {
  public:
   // Kept for the wrapper's life.
@@ -227,7 +230,12 @@ class CefV8ValueImpl final : public CefV8Value {
   bool Object(v8::Isolate* isolate,
               v8::Local<v8::Object>* object,
               v8::Local<v8::Context>* context);
-  void Caught(v8::Local<v8::Context> context, v8::TryCatch& try_catch);
+  // How CEF catches an operation's exception: quietly, or verbosely, which
+  // reports it to the page (uncaught_exception.h).
+  enum class Catch { kQuiet, kVerbose };
+  void Caught(v8::Local<v8::Context> context,
+              v8::TryCatch& try_catch,
+              Catch kind);
   // Calls this function in |context| on |receiver| (else the global object)
   // under |try_catch|: the result wrapped for |page| (null for Node's
   // context), or null with the exception kept.
@@ -241,7 +249,7 @@ class CefV8ValueImpl final : public CefV8Value {
   // HandleScope, keeping what it throws; answers fallback when this is no
   // live object.
   template <typename Result, typename Access>
-  Result WithObject(Result fallback, Access access);
+  Result WithObject(Result fallback, Access access, Catch kind = Catch::kQuiet);
 
   Type type_;
   bool bool_ = false;
