@@ -171,10 +171,13 @@ test('a callback\'s page release erases the name being delivered, which is then 
   renderer.close()
 })
 
-test('a delivery inside a delivery', () => {
+// A message that a callback has the browser process send arrives as a task
+// of its own, after the delivery that ran the callback, never inside it.
+test('a message sent from a callback is delivered after the delivery', () => {
   const { renderer, pages, actions, heard } = threePages()
+  let sent
   actions.messageFire = () => {
-    renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'x', param: 'inner' }])
+    sent = renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'x', param: 'inner' }])
   }
   listen(pages.a, 'x', 'a1', "function (p) { if (p !== 'inner') act('messageFire') }")
   const b1 = listen(pages.b, 'x', 'b1', "function (p) { if (p === 'inner') keloClient.V8Execute.event('unregisterEvent', ['x', " + 'selfId]) }')
@@ -182,14 +185,15 @@ test('a delivery inside a delivery', () => {
   listen(pages.c, 'x', 'c1')
 
   const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 'outer']"))
+  assert.equal(sent, undefined, 'no answer yet: the message waits')
   assert.deepEqual(heard.map((h) => [h.tag, h.args[0]]), [
-    ['a1', '"outer"'], ['a1', 'inner'], ['b1', 'inner'], ['c1', 'inner'], ['c1', '"outer"']
+    ['a1', '"outer"'], ['b1', '"outer"'], ['c1', '"outer"'], ['a1', 'inner'], ['b1', 'inner'], ['c1', 'inner']
   ])
   assert.deepEqual(log, [
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, 5, ]'],
     ['INFO', 'OnProcessMessageReceived name: FireEventByJSPass, identifier:5'],
     ['INFO', `UnregisterEvent eventName:x, registerId:${b1}, from nIdentifier:3, uCount:1`],
-    ['INFO', 'FireEvent eventName:x, param:"inner", to nIdentifier:[3, 3, 5, ]'],
-    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+    ['INFO', 'FireEvent eventName:x, param:"inner", to nIdentifier:[3, 3, 5, ]']
   ])
   renderer.close()
 })

@@ -6,6 +6,7 @@
 #include <node.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,11 @@ std::string ScriptError(v8::Isolate* isolate, v8::TryCatch& try_catch) {
 }
 
 // Runs |run| as page script and answers a plain copy of its value in Node,
-// or throws the page's exception as an Error.
+// or throws the page's exception as an Error. Messages sent meanwhile are
+// delivered once it has ended, as tasks of their own.
 template <typename Run>
 void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
+                    Renderer& renderer,
                     Page& page,
                     Run run) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -61,6 +64,7 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
       error = ScriptError(isolate, script.try_catch());
     }
   }
+  renderer.RunQueuedMessages();
   // Outside the page's TryCatch, which would swallow it.
   if (copy.IsEmpty())
     ThrowError(isolate, error);
@@ -159,7 +163,7 @@ void EvalInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::HandleScope scope(isolate);
   v8::Local<v8::String> source = info[1].As<v8::String>();
   v8::Local<v8::String> url = V8Text(isolate, page->url);
-  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+  AnswerFromPage(info, *renderer, *page, [&](v8::Local<v8::Context> context) {
     v8::ScriptOrigin origin(isolate, url);
     v8::Local<v8::Script> script;
     if (!v8::Script::Compile(context, source, &origin).ToLocal(&script))
@@ -198,7 +202,7 @@ void CallNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   // As page script calls it: a sloppy call, whose receiver is the global.
-  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+  AnswerFromPage(info, *renderer, *page, [&](v8::Local<v8::Context> context) {
     return function->Call(context, v8::Undefined(isolate),
                           static_cast<int>(argv.size()), argv.data());
   });
@@ -253,8 +257,10 @@ void SendProcessMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
     arguments->SetValue(i, value);
   }
-  info.GetReturnValue().Set(
-      renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message));
+  const std::optional<bool> handled =
+      renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message);
+  if (handled)
+    info.GetReturnValue().Set(*handled);
 }
 
 void ExecuteOutsideContext(const v8::FunctionCallbackInfo<v8::Value>& info) {

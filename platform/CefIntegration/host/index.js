@@ -109,6 +109,9 @@ class Renderer {
     return addon.runTimers(this._id)
   }
 
+  // Answers whether the worker handled the message; undefined when it was
+  // sent while page script runs (from a callback, say): it then waits until
+  // the running task ends, as Chromium delivers messages as tasks of their own.
   sendProcessMessage (browserId, name, args = []) {
     return addon.sendProcessMessage(this._id, browserId, name, args.map(describeMessageArgument))
   }

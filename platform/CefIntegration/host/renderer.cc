@@ -203,12 +203,33 @@ int Renderer::RunTimers() {
     ++ran;
     timer.function->ExecuteFunctionWithContext(timer.context.get(), nullptr,
                                                timer.arguments);
+    RunQueuedMessages();
   }
   return ran;
 }
 
-bool Renderer::SendProcessMessage(int browser_id,
-                                  CefRefPtr<CefProcessMessage> message) {
+std::optional<bool> Renderer::SendProcessMessage(
+    int browser_id,
+    CefRefPtr<CefProcessMessage> message) {
+  if (cefv8::IsPageScriptRunning()) {
+    queued_messages_.push_back({browser_id, message});
+    return std::nullopt;
+  }
+  const bool handled = DeliverMessage(browser_id, message);
+  RunQueuedMessages();
+  return handled;
+}
+
+void Renderer::RunQueuedMessages() {
+  while (!queued_messages_.empty() && !cefv8::IsPageScriptRunning()) {
+    QueuedMessage queued = std::move(queued_messages_.front());
+    queued_messages_.pop_front();
+    DeliverMessage(queued.browser_id, queued.message);
+  }
+}
+
+bool Renderer::DeliverMessage(int browser_id,
+                              CefRefPtr<CefProcessMessage> message) {
   cefIntegration::RenderDelegate* render_delegate = delegate();
   if (!render_delegate)
     return false;
@@ -312,6 +333,7 @@ void Renderer::Close() {
   for (const std::unique_ptr<Page>& page : pages_)
     ReleasePage(*page, true);
   timers_.clear();
+  queued_messages_.clear();
   exposed_.clear();
   clientCommon::LogManager::GetInstance().UnInit();
   client_.reset();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,15 @@ class Renderer {
   void ClearTimer(int id);
   int RunTimers();
 
-  bool SendProcessMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+  // Delivers |message| to the delegate as a task of its own, as Chromium
+  // delivers a message from the browser process: sent while page script
+  // runs, it waits until the running task has ended (RunQueuedMessages).
+  // Answers the delegate's result, or nothing when the message waits.
+  std::optional<bool> SendProcessMessage(int browser_id,
+                                         CefRefPtr<CefProcessMessage> message);
+  // Delivers the messages that wait, in order, each as a task of its own.
+  // Call it when a task that may have run page script ends.
+  void RunQueuedMessages();
 
   // Blink's report of an exception that CEF caught verbosely in the page
   // |record|: the page's error handlers run at once, then its console shows
@@ -116,6 +125,13 @@ class Renderer {
     CefV8ValueList arguments;
   };
 
+  struct QueuedMessage {
+    int browser_id;
+    CefRefPtr<CefProcessMessage> message;
+  };
+
+  bool DeliverMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+
   struct Exposed {
     Renderer* renderer;
     cefv8::PersistentHandle function;
@@ -133,6 +149,7 @@ class Renderer {
   std::vector<std::unique_ptr<Page>> pages_;
   std::map<const cefv8::PageRecord*, Page*> pages_by_record_;
   std::deque<Timer> timers_;
+  std::deque<QueuedMessage> queued_messages_;
   std::vector<std::unique_ptr<Exposed>> exposed_;
   int next_timer_id_ = 1;
   int64 next_frame_id_ = 1;

@@ -48,4 +48,8 @@ void PageScriptScope::PerformCheckpoints() {
   g_touched_queues->clear();
 }
 
+bool IsPageScriptRunning() {
+  return g_depth > 0;
+}
+
 }  // namespace cefv8

@@ -32,6 +32,10 @@ class PageScriptScope {
   v8::TryCatch try_catch_;
 };
 
+// Whether page script is running: the embedder's tasks (process messages)
+// must then wait until it has unwound.
+bool IsPageScriptRunning();
+
 }  // namespace cefv8
 
 #endif  // PLATFORM_CEF_SRC_V8_PAGE_SCRIPT_SCOPE_H_
