@@ -4,6 +4,7 @@
 
 #include "MeetingManager/win32/MeetingV8Handler.h"
 #include "page_globals_handler.h"
+#include "src/common/process_message_impl.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
 #include "src/v8/page_script_scope.h"
@@ -233,8 +234,13 @@ bool Renderer::DeliverMessage(int browser_id,
   cefIntegration::RenderDelegate* render_delegate = delegate();
   if (!render_delegate)
     return false;
-  return render_delegate->OnProcessMessageReceived(BrowserOf(browser_id).get(),
-                                                   PID_BROWSER, message);
+  // Read-only while the delegate has it, detached afterwards, as in CEF.
+  auto* received = static_cast<CefProcessMessageImpl*>(message.get());
+  received->MarkReceived();
+  const bool handled = render_delegate->OnProcessMessageReceived(
+      BrowserOf(browser_id).get(), PID_BROWSER, message);
+  received->Detach();
+  return handled;
 }
 
 void Renderer::ReportUncaughtException(const cefv8::PageRecord& record,
