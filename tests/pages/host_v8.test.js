@@ -114,6 +114,18 @@ test('current and entered contexts', () => {
   renderer.close()
 })
 
+// CEF calls OnContextReleased with script forbidden: no context can be
+// entered or hands out its global, browser or frame, and no function runs.
+test('while script is forbidden, contexts refuse and functions do not run', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.deepEqual(page.eval(`var ran = false
+    ;[keloProbe('whileScriptForbidden', function () { ran = true }), ran]`), [{
+    entered: false, global: false, browser: false, frame: false, called: false, browserAfter: true
+  }, false])
+  renderer.close()
+})
+
 // CEF makes a new valid context object for script of a released page that
 // still runs; Chromium finds no frame for it, so it has no browser either.
 test('script of a page released while it runs still calls its handler, without browser or frame', () => {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "src/v8/script_forbidden.h"
+
 namespace renderer_host {
 namespace {
 
@@ -124,6 +126,23 @@ CefRefPtr<CefV8Value> DescribeContext(CefRefPtr<CefV8Value> receiver) {
       .value();
 }
 
+// What CEF answers while script is forbidden, as during OnContextReleased;
+// |function| must not run.
+CefRefPtr<CefV8Value> WhileScriptForbidden(CefRefPtr<CefV8Value> function) {
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  Report report;
+  {
+    cefv8::ScriptForbiddenScope forbidden;
+    report.Set("entered", context->Enter())
+        .Set("global", context->GetGlobal() != nullptr)
+        .Set("browser", context->GetBrowser() != nullptr)
+        .Set("frame", context->GetFrame() != nullptr)
+        .Set("called", function->ExecuteFunctionWithContext(
+                           context, nullptr, CefV8ValueList()) != nullptr);
+  }
+  return report.Set("browserAfter", context->GetBrowser() != nullptr).value();
+}
+
 }  // namespace
 
 bool ProbeHandler::Execute(const CefString& name,
@@ -160,6 +179,8 @@ bool ProbeHandler::Execute(const CefString& name,
     retval = EnterRemembered(remembered_);
   } else if (op == "context") {
     retval = DescribeContext(object);
+  } else if (op == "whileScriptForbidden" && count > 1) {
+    retval = WhileScriptForbidden(arguments[1]);
   } else if (op == "makeFunction") {
     retval = CefV8Value::CreateFunction("made", this);
   } else {
