@@ -28,7 +28,6 @@ class PageScriptScope {
   IsolateProcessScope process_;
   v8::Local<v8::Context> context_;
   v8::Context::Scope context_scope_;
-  v8::MicrotaskQueue* microtasks_;
   v8::TryCatch try_catch_;
 };
 
