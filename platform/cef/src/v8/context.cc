@@ -13,15 +13,14 @@ int g_live_contexts = 0;
 
 }  // namespace
 
-CefV8ContextImpl::CefV8ContextImpl(v8::Isolate* isolate,
-                                   v8::Local<v8::Context> context,
-                                   PageRecord* record)
+CefV8ContextImpl::CefV8ContextImpl(PageRecord* record)
     : record_(record), generation_(record->generation()) {
-  context_.Reset(isolate, context);
+  record_->AddHolder();
   ++g_live_contexts;
 }
 
 CefV8ContextImpl::~CefV8ContextImpl() {
+  record_->RemoveHolder();
   --g_live_contexts;
 }
 
@@ -34,7 +33,7 @@ CefRefPtr<CefV8ContextImpl> CefV8ContextImpl::From(
   PageRecord* record = PageRecord::From(context);
   if (!record)
     return nullptr;
-  return new CefV8ContextImpl(context->GetIsolate(), context, record);
+  return new CefV8ContextImpl(record);
 }
 
 CefRefPtr<CefV8ContextImpl> CefV8ContextImpl::Current(v8::Isolate* isolate) {
@@ -77,14 +76,14 @@ bool CefV8ContextImpl::Enter() {
 
 bool CefV8ContextImpl::Exit() {
   v8::Isolate* isolate = BoundIsolate();
-  if (!isolate || context_.IsEmpty() || enter_count_ == 0 ||
+  if (!isolate || record_->context().IsEmpty() || enter_count_ == 0 ||
       IsScriptForbidden()) {
     return false;
   }
   v8::HandleScope scope(isolate);
   // V8 aborts the process when the context left is not the last entered.
   v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
-  if (!context_.Holds(entered))
+  if (!record_->context().Holds(entered))
     return false;
   entered->Exit();
   --enter_count_;
@@ -98,7 +97,7 @@ bool CefV8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
-  return context_.Holds(other->Handle(isolate));
+  return record_ == other->record_;
 }
 
 bool CefV8ContextImpl::Eval(const CefString& code,

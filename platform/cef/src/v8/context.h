@@ -14,9 +14,9 @@ struct ProcessExtensions;
 
 // A CefV8Context: one object per request, as in CEF, where
 // GetCurrentContext() and GetEnteredContext() make a new one at every call;
-// only IsSame() tells whether two are the same page context. Each holds its
-// V8 context (so that an entered context can still be exited after its
-// release) and the page's record (page_record.h).
+// only IsSame() tells whether two are the same page context. Each holds the
+// page's record (page_record.h) and through it the V8 context, so that an
+// entered context can still be exited after its release.
 //
 // As in CEF 4430 (libcef/renderer/v8_impl.cc): an object made before its
 // page was released answers invalid; one made later (script of the released
@@ -26,9 +26,7 @@ struct ProcessExtensions;
 // and GetFrame() answer null for every context.
 class CefV8ContextImpl final : public CefV8Context {
  public:
-  CefV8ContextImpl(v8::Isolate* isolate,
-                   v8::Local<v8::Context> context,
-                   PageRecord* record);
+  explicit CefV8ContextImpl(PageRecord* record);
 
   // A new object for the page context |context|, or null for a context the
   // backend did not make (Node's).
@@ -43,7 +41,7 @@ class CefV8ContextImpl final : public CefV8Context {
   }
 
   v8::Local<v8::Context> Handle(v8::Isolate* isolate) const {
-    return context_.Get<v8::Context>(isolate);
+    return record_->context().Get<v8::Context>(isolate);
   }
   PageRecord* record() const { return record_.get(); }
   int process() const { return record_->process(); }
@@ -61,7 +59,7 @@ class CefV8ContextImpl final : public CefV8Context {
   // CefV8Context
   // Inline: every call into a page asks.
   bool IsValid() override {
-    return BoundIsolate() && !context_.IsEmpty() &&
+    return BoundIsolate() && !record_->context().IsEmpty() &&
            generation_ == record_->generation();
   }
   CefRefPtr<CefBrowser> GetBrowser() override;
@@ -81,7 +79,6 @@ class CefV8ContextImpl final : public CefV8Context {
   // Valid and not in a script-forbidden scope.
   bool Usable();
 
-  PersistentHandle context_;
   CefRefPtr<PageRecord> record_;
   int generation_;
   int enter_count_ = 0;

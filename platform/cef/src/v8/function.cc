@@ -82,6 +82,5 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(
   data->function.Reset(isolate, function);
   data->function.SetWeak(data, &cefv8::Collected);
   cefv8::LiveFunctionData().insert(data);
-  return cefv8::CefV8ValueImpl::Wrap(
-      isolate, function, cefv8::CefV8ContextImpl::Current(isolate).get());
+  return cefv8::CefV8ValueImpl::WrapInCurrentPage(isolate, function);
 }

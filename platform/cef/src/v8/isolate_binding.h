@@ -65,6 +65,8 @@ class PersistentHandle {
                typename v8::WeakCallbackInfo<P>::Callback callback) {
     handle_.SetWeak(parameter, callback, v8::WeakCallbackType::kParameter);
   }
+  // Makes a weak handle strong again.
+  void ClearWeak() { handle_.ClearWeak(); }
 
  private:
   friend void UnbindIsolate();

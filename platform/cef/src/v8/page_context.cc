@@ -33,7 +33,7 @@ CefRefPtr<CefV8ContextImpl> CreatePageContext(
   PageRecord* record =
       PageRecord::Attach(isolate, context, std::move(microtasks), process,
                          extensions, browser, frame);
-  return new CefV8ContextImpl(isolate, context, record);
+  return new CefV8ContextImpl(record);
 }
 
 }  // namespace cefv8

@@ -88,6 +88,16 @@ PageRecord* PageRecord::From(v8::Local<v8::Context> context) {
   return g_last_found;
 }
 
+void PageRecord::AddHolder() {
+  if (holders_++ == 0 && !context_.IsEmpty())
+    context_.ClearWeak();
+}
+
+void PageRecord::RemoveHolder() {
+  if (--holders_ == 0 && !context_.IsEmpty())
+    context_.SetWeak(this, &Collected);
+}
+
 void PageRecord::MarkReleased() {
   ++generation_;
   browser_ = nullptr;

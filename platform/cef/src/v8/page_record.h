@@ -20,11 +20,12 @@ struct ProcessExtensions;
 // browser it belongs to. The V8 context points to its record through two
 // embedder data slots (a tag, then the record) below Node's own slots.
 //
-// A record lives exactly as long as its V8 context. Nothing in the backend
-// or the renderer host holds a released page's context: once no
-// CefV8Context and no value of the page refers to it, the garbage collector
-// frees the context and with it the record and the microtask queue, as
-// Chromium frees a detached frame's context.
+// A record lives exactly as long as its V8 context, which it holds while
+// any CefV8Context of the page exists, as each CefV8Context does in CEF.
+// Nothing in the backend or the renderer host holds a released page's
+// context: once no CefV8Context and no value of the page refers to it, the
+// garbage collector frees the context and with it the record and the
+// microtask queue, as Chromium frees a detached frame's context.
 //
 // MarkReleased() is CEF's release of a context: every CefV8Context made before
 // it answers invalid from then on (CEF detaches the context's state), while
@@ -53,6 +54,12 @@ class PageRecord final : public CefBaseRefCounted {
   CefRefPtr<CefFrame> frame() const { return frame_; }
   // Which CefV8Context objects are valid: those made in this generation.
   int generation() const { return generation_; }
+  // The V8 context, empty once the isolate is unbound.
+  const PersistentHandle& context() const { return context_; }
+  // A CefV8Context of the page begins or ends: the V8 context is held while
+  // any exists.
+  void AddHolder();
+  void RemoveHolder();
 
   void MarkReleased();
   // From now on the page has no browser, as when CEF does not find the
@@ -73,7 +80,8 @@ class PageRecord final : public CefBaseRefCounted {
   // Drops the reference that the V8 context holds, taken by Attach().
   void DropContextReference();
 
-  PersistentHandle context_;  // weak
+  PersistentHandle context_;  // weak while no CefV8Context holds it
+  int holders_ = 0;
   std::unique_ptr<v8::MicrotaskQueue> microtasks_;
   int process_;
   const ProcessExtensions* extensions_;

@@ -164,6 +164,15 @@ CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Wrap(v8::Isolate* isolate,
   return result;
 }
 
+CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::WrapInCurrentPage(
+    v8::Isolate* isolate,
+    v8::Local<v8::Value> value) {
+  // Only an object is tied to a page.
+  CefRefPtr<CefV8ContextImpl> page =
+      value->IsObject() ? CefV8ContextImpl::Current(isolate) : nullptr;
+  return Wrap(isolate, value, page.get());
+}
+
 CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Borrow(v8::Local<v8::Value> value,
                                                  CefV8ContextImpl* context) {
   CefRefPtr<CefV8ValueImpl> result = new CefV8ValueImpl(Type::kUnresolved);
@@ -338,7 +347,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
+        return WrapInCurrentPage(isolate, value);
       },
       Catch::kVerbose);
 }
@@ -353,7 +362,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate).get());
+        return WrapInCurrentPage(isolate, value);
       },
       Catch::kVerbose);
 }
@@ -508,19 +517,12 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
 namespace {
 
 using cefv8::BoundIsolate;
-using cefv8::CefV8ContextImpl;
 using cefv8::CefV8ValueImpl;
 
 // Objects are made in the current context, as CEF does; outside any context
 // there is none to make them in.
 bool CanMakeObjects(v8::Isolate* isolate) {
   return isolate && isolate->InContext();
-}
-
-CefRefPtr<CefV8Value> WrapNew(v8::Isolate* isolate,
-                              v8::Local<v8::Value> value) {
-  return CefV8ValueImpl::Wrap(isolate, value,
-                              CefV8ContextImpl::Current(isolate).get());
 }
 
 }  // namespace
@@ -554,7 +556,8 @@ CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
   if (!isolate)
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, cefv8::ToV8String(isolate, value));
+  return CefV8ValueImpl::WrapInCurrentPage(isolate,
+                                           cefv8::ToV8String(isolate, value));
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateObject(
@@ -564,7 +567,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject(
   if (!CanMakeObjects(isolate) || accessor || interceptor)
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, v8::Object::New(isolate));
+  return CefV8ValueImpl::WrapInCurrentPage(isolate, v8::Object::New(isolate));
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
@@ -572,5 +575,6 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
   if (!CanMakeObjects(isolate))
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, v8::Array::New(isolate, length < 0 ? 0 : length));
+  return CefV8ValueImpl::WrapInCurrentPage(
+      isolate, v8::Array::New(isolate, length < 0 ? 0 : length));
 }

@@ -30,6 +30,11 @@ class CefV8ValueImpl final : public CefV8Value {
   static CefRefPtr<CefV8ValueImpl> Wrap(v8::Isolate* isolate,
                                         v8::Local<v8::Value> value,
                                         CefV8ContextImpl* context);
+  // Wrap() tied to the page whose context is current, as CEF ties a value
+  // to the current context.
+  static CefRefPtr<CefV8ValueImpl> WrapInCurrentPage(
+      v8::Isolate* isolate,
+      v8::Local<v8::Value> value);
   // An argument or the receiver of a native call: refers to the caller's
   // handle, which lives as long as the call, and learns what the value is
   // only when asked. Settle() must follow before the call returns.
