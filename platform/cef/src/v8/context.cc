@@ -93,11 +93,7 @@ bool CefV8ContextImpl::Exit() {
 // Two valid objects of one V8 context, as CEF compares them.
 bool CefV8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
   auto* other = static_cast<CefV8ContextImpl*>(that.get());
-  if (!other || !IsValid() || !other->IsValid())
-    return false;
-  v8::Isolate* isolate = BoundIsolate();
-  v8::HandleScope scope(isolate);
-  return record_ == other->record_;
+  return other && record_ == other->record_ && IsValid() && other->IsValid();
 }
 
 bool CefV8ContextImpl::Eval(const CefString& code,
