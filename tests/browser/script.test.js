@@ -70,6 +70,20 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",""]' }
+      },
+      {
+        name: 'setSessionData sends 0 as it is',
+        call: "keloClient.Meeting.setSessionData('k', 0)",
+        answer: { status: 200, text: '' },
+        result: undefined,
+        request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",0]' }
+      },
+      {
+        name: 'setSessionData sends false as it is',
+        call: "keloClient.Meeting.setSessionData('k', false)",
+        answer: { status: 200, text: '' },
+        result: undefined,
+        request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
       }
     ]
     for (const c of cases) {

@@ -171,10 +171,13 @@ test('a callback\'s page release erases the name being delivered, which is then 
   renderer.close()
 })
 
-test('a delivery inside a delivery', () => {
+// A message that a callback has the browser process send arrives as a task
+// of its own, after the delivery that ran the callback, never inside it.
+test('a message sent from a callback is delivered after the delivery', () => {
   const { renderer, pages, actions, heard } = threePages()
+  let sent
   actions.messageFire = () => {
-    renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'x', param: 'inner' }])
+    sent = renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'x', param: 'inner' }])
   }
   listen(pages.a, 'x', 'a1', "function (p) { if (p !== 'inner') act('messageFire') }")
   const b1 = listen(pages.b, 'x', 'b1', "function (p) { if (p === 'inner') keloClient.V8Execute.event('unregisterEvent', ['x', " + 'selfId]) }')
@@ -182,14 +185,15 @@ test('a delivery inside a delivery', () => {
   listen(pages.c, 'x', 'c1')
 
   const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 'outer']"))
+  assert.equal(sent, undefined, 'no answer yet: the message waits')
   assert.deepEqual(heard.map((h) => [h.tag, h.args[0]]), [
-    ['a1', '"outer"'], ['a1', 'inner'], ['b1', 'inner'], ['c1', 'inner'], ['c1', '"outer"']
+    ['a1', '"outer"'], ['b1', '"outer"'], ['c1', '"outer"'], ['a1', 'inner'], ['b1', 'inner'], ['c1', 'inner']
   ])
   assert.deepEqual(log, [
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, 5, ]'],
     ['INFO', 'OnProcessMessageReceived name: FireEventByJSPass, identifier:5'],
     ['INFO', `UnregisterEvent eventName:x, registerId:${b1}, from nIdentifier:3, uCount:1`],
-    ['INFO', 'FireEvent eventName:x, param:"inner", to nIdentifier:[3, 3, 5, ]'],
-    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+    ['INFO', 'FireEvent eventName:x, param:"inner", to nIdentifier:[3, 3, 5, ]']
   ])
   renderer.close()
 })
@@ -208,4 +212,75 @@ test('removals under several names in one delivery are all erased when it ends',
   for (const name of ['p', 'q']) fire(renderer, pages.c, `['${name}']`)
   assert.deepEqual(tags(), ['q2'])
   renderer.close()
+})
+
+// A callback's exception is reported to its page at once, inside the
+// delivery: the page's error handlers run before the next registration is
+// called, and may change the table as a callback may.
+test('an error handler changes the table while the delivery that reported to it runs', async (t) => {
+  const cases = [
+    {
+      name: 'it unregisters the next registration',
+      handler: "keloClient.V8Execute.event('unregisterEvent', ['x', nextId])",
+      tags: ['a1', 'c1'],
+      log: (ids) => [
+        ['INFO', `UnregisterEvent eventName:x, registerId:${ids.b1}, from nIdentifier:3, uCount:1`],
+        ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+      ],
+      next: ['a1', 'c1']
+    },
+    {
+      name: 'it registers under the name',
+      handler: "keloClient.V8Execute.event('registerEvent', ['x', listener('added')])",
+      tags: ['a1', 'b1', 'c1'],
+      log: (ids) => [
+        ['INFO', `RegisterEvent eventName:x, g_registerId:${ids.c1 + 1}, from nIdentifier:3`],
+        ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, 5, ]']
+      ],
+      next: ['a1', 'b1', 'c1', 'added']
+    },
+    {
+      name: 'it releases the next registration\'s page',
+      handler: "act('releaseB')",
+      tags: ['a1', 'c1'],
+      log: () => [
+        ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+        ['INFO', 'OnContextReleased identifier:3, url:https://meeting.example/b'],
+        ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 5, ]']
+      ],
+      next: ['a1', 'c1']
+    },
+    {
+      name: 'it releases its own page',
+      handler: "act('releaseA')",
+      tags: ['a1', 'b1', 'c1'],
+      log: () => [
+        ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
+        ['INFO', 'OnContextReleased identifier:3, url:https://meeting.example/a'],
+        ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, 3, 5, ]']
+      ],
+      next: ['b1', 'c1']
+    }
+  ]
+  for (const c of cases) {
+    await t.test(c.name, () => {
+      const { renderer, pages, actions, tags } = threePages()
+      actions.releaseA = () => pages.a.release()
+      actions.releaseB = () => pages.b.release()
+      const ids = {
+        a1: listen(pages.a, 'x', 'a1', "function () { if (!globalThis.thrown) { globalThis.thrown = true; throw new Error('boom') } }"),
+        b1: listen(pages.b, 'x', 'b1'),
+        c1: listen(pages.c, 'x', 'c1')
+      }
+      pages.a.eval(`var nextId = ${ids.b1}
+        onerror = function (message) { hear({ tag: 'onerror', args: [message] }); ${c.handler} }`)
+
+      const log = recorded(renderer, () => fire(renderer, pages.c, "['x', 1]"))
+      assert.deepEqual(tags(), [c.tags[0], 'onerror', ...c.tags.slice(1)])
+      assert.deepEqual(log, c.log(ids))
+      fire(renderer, pages.c, "['x', 1]")
+      assert.deepEqual(tags(), c.next)
+      renderer.close()
+    })
+  }
 })

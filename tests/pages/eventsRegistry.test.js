@@ -100,7 +100,7 @@ test('malformed event calls answer false and change nothing', async (t) => {
 })
 
 test('unregisterEvent without a usable id removes the caller browser\'s registrations only', async (t) => {
-  const forms = ['', ', 0', ', -1', ', 1.5', ", '3'", ', 4294967296', ', null']
+  const forms = ['', ', 0', ', -0', ', 1.5', ", '3'", ', 4294967296', ', null']
   for (const form of forms) {
     await t.test(`['u'${form}]`, () => {
       const renderer = new Renderer()
@@ -112,6 +112,25 @@ test('unregisterEvent without a usable id removes the caller browser\'s registra
         assert.equal(event(page, 'unregisterEvent', `['u'${form}]`), true)
       }), [['INFO', 'UnregisterEvent eventName:u, registerId:0, from nIdentifier:3, uCount:2']])
       assert.equal(recipients(renderer, 'u'), 'FireEvent eventName:u, param:null, to nIdentifier:[5, ]')
+      renderer.close()
+    })
+  }
+})
+
+// An int32 or uint32 number is an integer to CEF, read as its 32 bits
+// unsigned: -1 asks for id 4294967295, which nothing has.
+test('unregisterEvent with an integer that names no registration removes nothing', async (t) => {
+  const cases = [['-1', 4294967295], ['-2147483648', 2147483648], ['4294967295', 4294967295]]
+  for (const [source, id] of cases) {
+    await t.test(source, () => {
+      const renderer = new Renderer()
+      const page = openPage(renderer, 3, 'a')
+      const other = openPage(renderer, 5, 'b')
+      for (const p of [page, other]) event(p, 'registerEvent', "['u', function () {}]")
+      assert.deepEqual(recorded(renderer, () => {
+        assert.equal(event(page, 'unregisterEvent', `['u', ${source}]`), true)
+      }), [['INFO', `UnregisterEvent eventName:u, registerId:${id}, from nIdentifier:3, uCount:0`]])
+      assert.equal(recipients(renderer, 'u'), 'FireEvent eventName:u, param:null, to nIdentifier:[3, 5, ]')
       renderer.close()
     })
   }

@@ -100,6 +100,23 @@ test('postSyncCall posts the arguments after module and function as JSON', () =>
   renderer.close()
 })
 
+// Only a missing value is sent as the empty string; 0, false and '' are
+// values of their own.
+test('setSessionData sends null and undefined as the empty string, any other value as it is', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 4, url: 'https://meeting.example/a' })
+  const bodies = []
+  renderer.onRequest((request) => {
+    bodies.push(request.body)
+    return { status: 200, responseText: '' }
+  })
+  const cases = [['null', '["k",""]'], ['undefined', '["k",""]'], ['0', '["k",0]'],
+    ['false', '["k",false]'], ["''", '["k",""]'], ['NaN', '["k",null]']]
+  for (const [source] of cases) page.eval(`keloClient.Meeting.setSessionData('k', ${source})`)
+  assert.deepEqual(bodies, cases.map(([, body]) => body))
+  renderer.close()
+})
+
 test('a failing synchronous request ends in undefined after one Logger.info', () => {
   const renderer = new Renderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })

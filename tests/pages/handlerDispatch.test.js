@@ -39,6 +39,13 @@ test('native calls the handler refuses or ignores', async (t) => {
       records: []
     },
     {
+      // Only KeloV8Execute reaches the modules, whatever the module string.
+      name: 'IPCSession naming a module of KeloV8Execute',
+      call: ['IPCSession', 'Tovrin4CEF.Logger', 'info', ['not written']],
+      result: undefined,
+      records: []
+    },
+    {
       name: 'IPCSession without arguments is refused like any call',
       call: ['IPCSession'],
       result: false,

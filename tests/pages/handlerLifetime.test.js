@@ -50,7 +50,8 @@ test('closing a renderer releases every value and context its handler held', asy
       const pages = openHoldingPages(renderer)
       for (const page of pages) page.expose('closeRenderer', () => renderer.close())
       const holding = testing.liveV8Wrappers()
-      assert.equal(holding.contexts, before.contexts + pages.length)
+      // A context object per page for the host, and those of the handler.
+      assert.ok(holding.contexts > before.contexts + pages.length, `${holding.contexts} contexts held`)
       assert.ok(holding.values > before.values, `${holding.values} values held`)
       c.close(renderer, pages)
       if (handler) assert.equal(handler.release(), true, 'the watch held the last reference')

@@ -188,6 +188,23 @@ test('pages share the stored value itself, never a copy', () => {
   renderer.close()
 })
 
+// CEF wraps a Date as a date value, so every get makes a new Date of the same
+// time; a BigInt or a Symbol wraps as no valid value and comes back undefined.
+test('dates are stored as their time, BigInts and Symbols as nothing', () => {
+  const { renderer, pages: [one, two] } = openBrowsers(1, 2)
+  one.eval(`var when = new Date(1700000000123)
+    keloClient.Meeting.setRenderObject('date', when)
+    keloClient.Meeting.setRenderObject('bigint', 5n)
+    keloClient.Meeting.setRenderObject('symbol', Symbol('s'))`)
+  assert.deepEqual(two.eval(`var a = keloClient.Meeting.getRenderObject('date')
+    var b = keloClient.Meeting.getRenderObject('date')
+    ;[a instanceof Date, a.getTime(), a === b, b.getTime()]`), [true, 1700000000123, false, 1700000000123])
+  assert.equal(one.eval("keloClient.Meeting.getRenderObject('date') === when"), false)
+  assert.equal(store(two, 'get', 'bigint'), 'undefined')
+  assert.equal(store(two, 'get', 'symbol'), 'undefined')
+  renderer.close()
+})
+
 test('a set whose list holds only the key stores undefined', () => {
   const { renderer, pages: [page] } = openBrowsers(1)
   assert.equal(run(page, "keloClient.V8Execute.renderObject('setRenderObject', ['k'])"), true)

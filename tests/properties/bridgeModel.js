@@ -8,10 +8,13 @@ const { H, logText, unsigned } = require('./support')
 // unit by unit.
 const byUnits = (a, b) => (a < b ? -1 : a > b ? 1 : 0)
 
-// The unsigned 32-bit integer that an unregister may name, else 0.
+// The id an unregister names: an int32 or uint32 number (not -0) is an
+// integer to CEF and reads as its 32 bits unsigned, so -1 names 4294967295;
+// anything else stands for 0.
 const requestedId = (list) => {
   const id = list.length >= 2 ? list[1] : undefined
-  return Number.isInteger(id) && id >= 0 && id <= 0xFFFFFFFF ? id : 0
+  const integer = Number.isInteger(id) && !Object.is(id, -0) && id >= -(2 ** 31) && id <= 0xFFFFFFFF
+  return integer ? id >>> 0 : 0
 }
 
 class BridgeModel {

@@ -12,9 +12,10 @@ const BROWSERS = [1, 2, 3, 12, -1]
 // unpaired surrogates.
 const NAMES = ['e', 'E', '', 'f', '\uD800', '\uDC00']
 const KEYS = ['k', 'K', '', 'k2', '\uD800', '\uDBFF']
-// Unregister ids: absent, or any value that is no unsigned integer; a
-// recent id is given as { recent: n }.
-const ID_FORMS = [[], [0], [-1], [1.5], ['3'], [2 ** 32], [null]]
+// Unregister ids: absent, values that stand for 0, and integers whose
+// unsigned 32 bits name no registration (-1 is 4294967295); a recent id is
+// given as { recent: n }.
+const ID_FORMS = [[], [0], [-1], [2 ** 31], [1.5], ['3'], [2 ** 32], [null]]
 const PARAMS = [[], [undefined], [{ n: 1, s: 'ü' }], ['text'], [7], [null], [[1, 2]]]
 
 const page = fc.nat(7)

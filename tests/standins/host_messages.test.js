@@ -114,3 +114,24 @@ test('message values nest up to the host\'s depth limit; deeper ones are refused
   }
   renderer.close()
 })
+
+// Chromium's JSON writer counts every value a level, the parameter itself
+// the first, and writes nothing for a value at level 200.
+test('a message parameter is logged as JSON up to the nesting Chromium writes', async (t) => {
+  const wrapped = (lists) => {
+    let value = 7
+    for (let i = 0; i < lists; ++i) value = [value]
+    return value
+  }
+  const cases = [[198, '['.repeat(198) + '7' + ']'.repeat(198)], [199, '']]
+  for (const [lists, text] of cases) {
+    await t.test(`7 inside ${lists} lists`, () => {
+      const renderer = new Renderer()
+      const page = renderer.openPage({ browserId: 3, url: 'https://meeting.example/3' })
+      page.eval("keloClient.V8Execute.event('registerEvent', ['deep', function () {}])")
+      renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'deep', param: wrapped(lists) }])
+      assert.equal(renderer.records().at(-1).text, `FireEvent eventName:deep, param:${text}, to nIdentifier:[3, ]`)
+      renderer.close()
+    })
+  }
+})

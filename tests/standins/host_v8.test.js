@@ -11,19 +11,22 @@ function probeRenderer () {
   return renderer
 }
 
-test('number type tests follow V8: IsInt is IsInt32, IsUInt is IsUint32', () => {
+// CEF types a number when it wraps it: int32 is INT, else uint32 is UINT,
+// else DOUBLE; IsInt and IsUInt both answer for INT and UINT.
+test('number type tests follow CEF: IsInt and IsUInt both mean an INT or a UINT', () => {
   const renderer = probeRenderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   const cases = [
     // source, int, uint, double, GetIntValue, GetUIntValue
     ['3', true, true, true, 3, 3],
     ['3.0', true, true, true, 3, 3],
-    ['-1', true, false, true, -1, 4294967295],
+    ['-1', true, true, true, -1, 4294967295],
     ['1.5', false, false, true, 0, 0],
     ['"3"', false, false, false, 0, 0],
     ['4294967296', false, false, true, 0, 0],
-    ['2147483648', false, true, true, -2147483648, 2147483648],
-    ['4294967295', false, true, true, -1, 4294967295],
+    ['2147483648', true, true, true, -2147483648, 2147483648],
+    ['4294967295', true, true, true, -1, 4294967295],
+    ['-2147483648', true, true, true, -2147483648, 2147483648],
     ['-0', false, false, true, 0, 0],
     ['NaN', false, false, true, 0, 0]
   ]
@@ -85,6 +88,8 @@ test('current and entered contexts', () => {
     inContext: true,
     hasCurrent: true,
     valid: true,
+    currentIsSame: true,
+    currentIsNew: true,
     browserId: 3,
     frameIsMain: false,
     frameUrl: 'https://meeting.example/second',
@@ -109,15 +114,35 @@ test('current and entered contexts', () => {
   renderer.close()
 })
 
-test('script of a page released while it runs finds no CEF context from then on', () => {
+// CEF calls OnContextReleased with script forbidden: no context can be
+// entered or hands out its global, browser or frame, and no function runs.
+test('while script is forbidden, contexts refuse and functions do not run', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  assert.deepEqual(page.eval(`var ran = false
+    ;[keloProbe('whileScriptForbidden', function () { ran = true }), ran]`), [{
+    entered: false, global: false, browser: false, frame: false, called: false, browserAfter: true
+  }, false])
+  renderer.close()
+})
+
+// CEF makes a new valid context object for script of a released page that
+// still runs; Chromium finds no frame for it, so it has no browser either.
+test('script of a page released while it runs still calls its handler, without browser or frame', () => {
   const renderer = probeRenderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
   page.expose('releaseSelf', () => page.release())
-  // The calls before the release leave the page as the one last looked up.
-  assert.deepEqual(page.eval(`var seen = [typeof keloProbe('context'), typeof keloProbe('context')]
+  assert.deepEqual(page.eval(`keloProbe('remember')
     releaseSelf()
-    seen.push(typeof keloProbe('context'))
-    seen`), ['object', 'object', 'undefined'])
+    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [{
+    inContext: true,
+    hasCurrent: true,
+    valid: true,
+    currentIsSame: true,
+    currentIsNew: true,
+    browser: false,
+    frame: false
+  }, { entered: false }])
   renderer.close()
 })
 

@@ -74,12 +74,16 @@ Value Dictionary(const std::vector<std::pair<std::string, Value>>& entries) {
   return value;
 }
 
-// Lists nested |depth| deep, the innermost one empty.
-Value NestedLists(int depth) {
-  Value value = List({});
-  for (int i = 1; i < depth; ++i)
+// |value| inside |lists| lists, one in another.
+Value Wrapped(Value value, int lists) {
+  for (int i = 0; i < lists; ++i)
     value = List({value});
   return value;
+}
+
+// Lists nested |depth| deep, the innermost one empty.
+Value NestedLists(int depth) {
+  return Wrapped(List({}), depth - 1);
 }
 
 std::string Write(Value value, int options) {
@@ -173,9 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "      \"b\": 2" + kLineEnd + "   } ]," + kLineEnd +
                       "   \"c\": {" + kLineEnd + kLineEnd + "   }," + kLineEnd +
                       "   \"d\": [  ]" + kLineEnd + "}" + kLineEnd},
-        WriteCase{"DepthLimitReached", [] { return NestedLists(200); }, 0,
-                  std::string(200, '[') + std::string(200, ']')},
-        WriteCase{"DepthLimitExceeded", [] { return NestedLists(201); }, 0,
+        // Every value counts a level, the node the first; level 200 is
+        // too deep.
+        WriteCase{"DepthLimitReached", [] { return NestedLists(199); }, 0,
+                  std::string(199, '[') + std::string(199, ']')},
+        WriteCase{"DepthLimitExceeded", [] { return NestedLists(200); }, 0, ""},
+        WriteCase{"ScalarAtLevel199", [] { return Wrapped(Int(7), 198); }, 0,
+                  std::string(198, '[') + "7" + std::string(198, ']')},
+        WriteCase{"ScalarAtLevel200", [] { return Wrapped(Int(7), 199); }, 0,
                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -271,8 +271,60 @@ TEST(EventNameTest, NamesAreTheObjectsWindowsWouldOpen) {
   }
 }
 
-// The peer in a process of its own: it creates the event, then reports
-// each wait's outcome over a pipe ('s' set, 't' timed out).
+// An event whose creator grants openers the rights of |sddl|; the
+// creator's own handle has them all.
+HANDLE CreateGrantingEvent(const std::wstring& name, const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+    return nullptr;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  HANDLE event = CreateEventW(&attributes, FALSE, FALSE, name.c_str());
+  LocalFree(descriptor);
+  return event;
+}
+
+// What the peer application grants: the right to set its event.
+constexpr wchar_t kPeerGrant[] = L"D:(A;;0x2;;;WD)";
+
+TEST(EventRightsTest, OpenersGetNoMoreThanTheCreatorGrants) {
+  const std::wstring name = UniqueName(L"granting");
+  HANDLE peer = CreateGrantingEvent(name, kPeerGrant);
+  ASSERT_TRUE(peer);
+  HANDLE modify = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+  ASSERT_TRUE(modify);
+  EXPECT_TRUE(SetEvent(modify));
+  EXPECT_EQ(WaitForSingleObject(peer, 0), WAIT_OBJECT_0);
+  for (DWORD more :
+       {static_cast<DWORD>(EVENT_ALL_ACCESS), static_cast<DWORD>(SYNCHRONIZE),
+        static_cast<DWORD>(EVENT_MODIFY_STATE | SYNCHRONIZE)}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(OpenEventW(more, FALSE, name.c_str())) << more;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << more;
+  }
+  // Creating it again asks for every right.
+  EXPECT_FALSE(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  CloseHandle(modify);
+  CloseHandle(peer);
+}
+
+TEST(EventRightsTest, DescriptorsTheStandInCannotHonourAreRefused) {
+  for (const wchar_t* sddl :
+       {L"O:BAD:(A;;0x2;;;WD)", L"D:(D;;0x2;;;WD)", L"D:(A;;;;;WD)",
+        L"D:(A;;0x2;;;)", L"D:(A;;0x2;;;WD", L"D:(A;;two;;;WD)"}) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        sddl, SDDL_REVISION_1, &descriptor, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+}
+
+// The peer in a process of its own: it creates the event, granting openers
+// the right to set it only, then reports each wait's outcome over a pipe
+// ('s' set, 't' timed out).
 TEST(EventAcrossProcessesTest, PeerProcessSeesEverySet) {
   const std::wstring name = UniqueName(L"peer");
   int to_parent[2];
@@ -284,7 +336,7 @@ TEST(EventAcrossProcessesTest, PeerProcessSeesEverySet) {
   if (child == 0) {
     close(to_parent[0]);
     close(to_child[1]);
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+    HANDLE event = CreateGrantingEvent(name, kPeerGrant);
     char go = event ? 'r' : 'x';
     if (write(to_parent[1], &go, 1) != 1)
       _exit(2);
@@ -310,6 +362,9 @@ TEST(EventAcrossProcessesTest, PeerProcessSeesEverySet) {
   ASSERT_EQ(read(to_parent[0], &ready, 1), 1);
   ASSERT_EQ(ready, 'r');
 
+  // The peer's grant reaches this process.
+  EXPECT_FALSE(OpenEventW(EVENT_ALL_ACCESS, FALSE, name.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   // Two calls in a row, each after the peer has taken the one before.
   HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
   ASSERT_TRUE(event);

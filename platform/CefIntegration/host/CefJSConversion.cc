@@ -103,7 +103,7 @@ bool CefJSConversion::CefV8ValueToV8Value(CefRefPtr<CefV8Value> source,
                                           CefRefPtr<CefV8Value>& target,
                                           int& limit) {
   v8::Isolate* isolate = cefv8::BoundIsolate();
-  CefV8ContextImpl* page = CefV8ContextImpl::Current(isolate);
+  CefRefPtr<CefV8ContextImpl> page = CefV8ContextImpl::Current(isolate);
   CefV8ValueImpl* value = CefV8ValueImpl::Usable(source);
   if (!page || !value)
     return false;
@@ -116,21 +116,21 @@ bool CefJSConversion::CefV8ValueToV8Value(CefRefPtr<CefV8Value> source,
   v8::HandleScope scope(isolate);
   v8::Local<v8::Value> copy = renderer_host::CopyValue(
       isolate, value->Get(isolate), page->Handle(isolate), limit);
-  target = CefV8ValueImpl::Wrap(isolate, copy, page);
+  target = CefV8ValueImpl::Wrap(isolate, copy, page.get());
   return true;
 }
 
 bool CefJSConversion::CefValueToV8Value(CefRefPtr<CefValue> source,
                                         CefRefPtr<CefV8Value>& target) {
   v8::Isolate* isolate = cefv8::BoundIsolate();
-  CefV8ContextImpl* page = CefV8ContextImpl::Current(isolate);
+  CefRefPtr<CefV8ContextImpl> page = CefV8ContextImpl::Current(isolate);
   if (!page || !source || !source->IsValid() ||
       source->GetType() == VTYPE_INVALID) {
     return false;
   }
   v8::HandleScope scope(isolate);
-  target =
-      CefV8ValueImpl::Wrap(isolate, ValueMaker(isolate).Make(*source), page);
+  target = CefV8ValueImpl::Wrap(isolate, ValueMaker(isolate).Make(*source),
+                                page.get());
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <node.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "src/v8/isolate_binding.h"
 #include "src/v8/page_script_scope.h"
 #include "src/v8/strings.h"
+#include "src/v8/uncaught_exception.h"
 #include "src/v8/value.h"
 #include "standin/utf.h"
 #include "testing/testing_exports.h"
@@ -42,9 +44,11 @@ std::string ScriptError(v8::Isolate* isolate, v8::TryCatch& try_catch) {
 }
 
 // Runs |run| as page script and answers a plain copy of its value in Node,
-// or throws the page's exception as an Error.
+// or throws the page's exception as an Error. Messages sent meanwhile are
+// delivered once it has ended, as tasks of their own.
 template <typename Run>
 void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
+                    Renderer& renderer,
                     Page& page,
                     Run run) {
   v8::Isolate* isolate = info.GetIsolate();
@@ -61,6 +65,7 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
       error = ScriptError(isolate, script.try_catch());
     }
   }
+  renderer.RunQueuedMessages();
   // Outside the page's TryCatch, which would swallow it.
   if (copy.IsEmpty())
     ThrowError(isolate, error);
@@ -140,6 +145,8 @@ void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   standin::ProcessScope process(renderer->process());
   v8::HandleScope scope(info.GetIsolate());
+  if (info[2]->IsFalse())
+    page->context->DropBrowser();
   renderer->ReleasePage(*page, info[1]->IsTrue());
 }
 
@@ -157,7 +164,7 @@ void EvalInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::HandleScope scope(isolate);
   v8::Local<v8::String> source = info[1].As<v8::String>();
   v8::Local<v8::String> url = V8Text(isolate, page->url);
-  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+  AnswerFromPage(info, *renderer, *page, [&](v8::Local<v8::Context> context) {
     v8::ScriptOrigin origin(isolate, url);
     v8::Local<v8::Script> script;
     if (!v8::Script::Compile(context, source, &origin).ToLocal(&script))
@@ -196,7 +203,7 @@ void CallNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   // As page script calls it: a sloppy call, whose receiver is the global.
-  AnswerFromPage(info, *page, [&](v8::Local<v8::Context> context) {
+  AnswerFromPage(info, *renderer, *page, [&](v8::Local<v8::Context> context) {
     return function->Call(context, v8::Undefined(isolate),
                           static_cast<int>(argv.size()), argv.data());
   });
@@ -246,8 +253,10 @@ void SendProcessMessage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     ThrowError(isolate, error);
     return;
   }
-  info.GetReturnValue().Set(
-      renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message));
+  const std::optional<bool> handled =
+      renderer->SendProcessMessage(info[1].As<v8::Int32>()->Value(), message);
+  if (handled)
+    info.GetReturnValue().Set(*handled);
 }
 
 void ExecuteOutsideContext(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -299,7 +308,8 @@ HANDLE EventArgument(const v8::FunctionCallbackInfo<v8::Value>& info) {
       static_cast<uintptr_t>(info[0].As<v8::Number>()->Value()));
 }
 
-// The peer application's side of a named event: it creates the event.
+// The peer application's side of a named event: it creates the event and
+// grants others the right to set it, nothing more.
 void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   if (!info[0]->IsString()) {
@@ -311,7 +321,15 @@ void CreatePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const std::wstring name = standin::utf::Utf16ToWideKeepingUnpaired(
       std::u16string(reinterpret_cast<const char16_t*>(*units),
                      static_cast<size_t>(units.length())));
-  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+  PSECURITY_DESCRIPTOR grant = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+          L"D:(A;;0x2;;;WD)", SDDL_REVISION_1, &grant, nullptr)) {
+    ThrowError(isolate, "the peer's security descriptor cannot be made");
+    return;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), grant, FALSE};
+  HANDLE event = CreateEventW(&attributes, FALSE, FALSE, name.c_str());
+  LocalFree(grant);
   if (!event) {
     ThrowError(isolate,
                "CreateEventW failed, error: " + std::to_string(GetLastError()));
@@ -333,6 +351,16 @@ void WaitPeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void ClosePeerEvent(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (HANDLE event = EventArgument(info))
     CloseHandle(event);
+}
+
+// Blink's message listener: a page's uncaught exception goes to the page's
+// renderer.
+void ReportUncaughtException(cefv8::PageRecord& page,
+                             v8::Local<v8::Context> context,
+                             const v8::TryCatch& try_catch) {
+  auto it = State().renderers.find(page.process());
+  if (it != State().renderers.end())
+    it->second->ReportUncaughtException(page, context, try_catch);
 }
 
 void CleanUp(void* /*unused*/) {
@@ -361,6 +389,7 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   }
   if (!cefv8::BoundIsolate()) {
     cefv8::BindIsolate(isolate);
+    cefv8::SetUncaughtExceptionReporter(&ReportUncaughtException);
     node::AddEnvironmentCleanupHook(isolate, &CleanUp, nullptr);
   }
   ExportFunctions(context, exports,

@@ -70,8 +70,10 @@ class Page {
     addon.exposeInPage(this._id, name, fn)
   }
 
-  release ({ frame = true } = {}) {
-    addon.releasePage(this._id, frame)
+  // With browser: false the page's browser went first: CEF then finds no
+  // browser for the frame and releases the context without OnContextReleased.
+  release ({ frame = true, browser = true } = {}) {
+    addon.releasePage(this._id, frame, browser)
   }
 
   // { level: 'log' | 'info' | 'warn' | 'error' | 'debug', text } in order;
@@ -107,6 +109,9 @@ class Renderer {
     return addon.runTimers(this._id)
   }
 
+  // Answers whether the worker handled the message; undefined when it was
+  // sent while page script runs (from a callback, say): it then waits until
+  // the running task ends, as Chromium delivers messages as tasks of their own.
   sendProcessMessage (browserId, name, args = []) {
     const described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
     return addon.sendProcessMessage(this._id, browserId, name, described)
@@ -200,6 +205,8 @@ const testing = {
   watchConversionLimits: (on) => addon.testing.watchConversionLimits(on),
   conversionLimitsSeen: () => addon.testing.conversionLimitsSeen(),
   liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
+  // Page V8 contexts not yet freed by the garbage collector.
+  livePageContexts: () => addon.testing.livePageContexts(),
   // { release (), refs () }: release answers true when the watch held the
   // handler's last reference; refs answers { one, atLeastOne }, what
   // HasOneRef and HasAtLeastOneRef say.

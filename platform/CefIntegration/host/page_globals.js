@@ -140,6 +140,60 @@
     }
   }
 
+  // The window's 'error' event, as far as uncaught exceptions need it:
+  // onerror, then the listeners in the order added; a listener added twice
+  // runs once.
+  global.onerror = null
+  var errorListeners = []
+  global.addEventListener = function (type, listener) {
+    if (type === 'error' && typeof listener === 'function' &&
+        errorListeners.indexOf(listener) < 0) {
+      errorListeners.push(listener)
+    }
+  }
+  global.removeEventListener = function (type, listener) {
+    var at = type === 'error' ? errorListeners.indexOf(listener) : -1
+    if (at >= 0) errorListeners.splice(at, 1)
+  }
+
+  // Blink's report of an uncaught exception: an ErrorEvent at the window,
+  // whose handlers run at once; then the console shows the message unless a
+  // handler handled it (onerror answered true, or a listener called
+  // preventDefault). An exception a handler throws goes to the console only.
+  // The renderer host takes this function when the page opens; page script
+  // never sees it.
+  function reportException (message, source, line, column, error) {
+    var event = {
+      type: 'error',
+      message: message,
+      filename: source,
+      lineno: line,
+      colno: column,
+      error: error,
+      defaultPrevented: false,
+      preventDefault: function () { this.defaultPrevented = true }
+    }
+    var handlers = [function () {
+      if (typeof global.onerror === 'function' &&
+          global.onerror(message, source, line, column, error) === true) {
+        event.preventDefault()
+      }
+    }].concat(errorListeners.map(function (listener) {
+      return function () { listener.call(global, event) }
+    }))
+    handlers.forEach(function (handler) {
+      try {
+        handler()
+      } catch (e) {
+        KeloHost('console', 'error', 'Uncaught ' + String(e))
+      }
+    })
+    if (!event.defaultPrevented) KeloHost('console', 'error', message)
+  }
+  Object.defineProperty(global, 'keloReportException', {
+    value: reportException, configurable: true
+  })
+
   global.Tovrin4CEF = {
     Logger: {
       info: function (text) {

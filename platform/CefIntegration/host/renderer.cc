@@ -5,9 +5,13 @@
 #include "LogManager.h"
 #include "ScriptResource.h"
 #include "page_globals_handler.h"
+#include "src/common/process_message_impl.h"
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
+#include "src/v8/page_script_scope.h"
+#include "src/v8/script_forbidden.h"
 #include "src/v8/strings.h"
+#include "src/v8/value.h"
 #include "standin/executable_image.h"
 #include "standin/process.h"
 #include "value_copy.h"
@@ -16,6 +20,24 @@
 
 namespace renderer_host {
 namespace {
+
+// The page globals' report function, which the page's own script must not
+// see: taken from the global object before any page script runs.
+CefRefPtr<cefv8::CefV8ValueImpl> TakeExceptionReport(
+    cefv8::CefV8ContextImpl& page) {
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> context = page.Handle(isolate);
+  v8::Local<v8::String> name =
+      v8::String::NewFromUtf8Literal(isolate, "keloReportException");
+  v8::Local<v8::Value> report;
+  if (!context->Global()->Get(context, name).ToLocal(&report) ||
+      !report->IsFunction()) {
+    return nullptr;
+  }
+  context->Global()->Delete(context, name).FromMaybe(false);
+  return cefv8::CefV8ValueImpl::Wrap(isolate, report, &page);
+}
 
 constexpr char kPageGlobalsExtension[] = "kelo-host/page-globals";
 
@@ -117,9 +139,10 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   page->browser = browser;
   page->frame = frame;
   page->context = context;
+  page->report_exception = TakeExceptionReport(*context);
   Page* opened = page.get();
   pages_.push_back(std::move(page));
-  pages_by_context_[context.get()] = opened;
+  pages_by_record_[context->record()] = opened;
   if (cefIntegration::RenderDelegate* render_delegate = delegate())
     render_delegate->OnContextCreated(browser.get(), frame.get(),
                                       context.get());
@@ -130,20 +153,27 @@ void Renderer::ReleasePage(Page& page, bool with_frame) {
   if (page.released)
     return;
   page.released = true;
-  if (cefIntegration::RenderDelegate* render_delegate = delegate()) {
+  cefIntegration::RenderDelegate* render_delegate = delegate();
+  if (render_delegate && page.context->GetBrowser()) {
+    cefv8::ScriptForbiddenScope forbidden;
     render_delegate->OnContextReleased(
         page.browser.get(),
         with_frame ? CefRefPtr<CefFrame>(page.frame.get()) : nullptr,
         page.context.get());
   }
-  pages_by_context_.erase(page.context.get());
+  pages_by_record_.erase(page.context->record());
   page.context->Invalidate();
+  page.context = nullptr;
+  page.report_exception = nullptr;
   page.frame->Detach();
 }
 
 Page* Renderer::PageOf(CefRefPtr<CefV8Context> context) const {
-  auto it = pages_by_context_.find(context.get());
-  return it == pages_by_context_.end() ? nullptr : it->second;
+  if (!context)
+    return nullptr;
+  auto it = pages_by_record_.find(
+      static_cast<cefv8::CefV8ContextImpl*>(context.get())->record());
+  return it == pages_by_record_.end() ? nullptr : it->second;
 }
 
 int Renderer::AddTimer(Page& page,
@@ -174,34 +204,69 @@ int Renderer::RunTimers() {
     ++ran;
     timer.function->ExecuteFunctionWithContext(timer.context.get(), nullptr,
                                                timer.arguments);
-    if (!timer.function->HasException())
-      continue;
-    CefRefPtr<CefV8Exception> exception = timer.function->GetException();
-    timer.function->ClearException();
-    Page* page = PageOf(timer.context.get());
-    if (!page)
-      continue;
-    v8::Isolate* isolate = cefv8::BoundIsolate();
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Value> ignored;
-    std::string error;
-    CallHost(*page, "console",
-             {v8::String::NewFromUtf8Literal(isolate, "error"),
-              cefv8::ToV8String(isolate, exception->GetMessage())},
-             &ignored, &error);
+    RunQueuedMessages();
   }
   return ran;
 }
 
-bool Renderer::SendProcessMessage(int browser_id,
-                                  CefRefPtr<CefProcessMessage> message) {
+std::optional<bool> Renderer::SendProcessMessage(
+    int browser_id,
+    CefRefPtr<CefProcessMessage> message) {
+  if (cefv8::IsPageScriptRunning()) {
+    queued_messages_.push_back({browser_id, message});
+    return std::nullopt;
+  }
+  const bool handled = DeliverMessage(browser_id, message);
+  RunQueuedMessages();
+  return handled;
+}
+
+void Renderer::RunQueuedMessages() {
+  while (!queued_messages_.empty() && !cefv8::IsPageScriptRunning()) {
+    QueuedMessage queued = std::move(queued_messages_.front());
+    queued_messages_.pop_front();
+    DeliverMessage(queued.browser_id, queued.message);
+  }
+}
+
+bool Renderer::DeliverMessage(int browser_id,
+                              CefRefPtr<CefProcessMessage> message) {
   // Held for the whole call: a callback of the delivery may close the
   // renderer, which lets go of the delegate.
   CefRefPtr<cefIntegration::RenderDelegate> render_delegate = delegate();
   if (!render_delegate)
     return false;
-  return render_delegate->OnProcessMessageReceived(BrowserOf(browser_id).get(),
-                                                   PID_BROWSER, message);
+  // Read-only while the delegate has it, detached afterwards, as in CEF.
+  auto* received = static_cast<CefProcessMessageImpl*>(message.get());
+  received->MarkReceived();
+  const bool handled = render_delegate->OnProcessMessageReceived(
+      BrowserOf(browser_id).get(), PID_BROWSER, message);
+  received->Detach();
+  return handled;
+}
+
+void Renderer::ReportUncaughtException(const cefv8::PageRecord& record,
+                                       v8::Local<v8::Context> context,
+                                       const v8::TryCatch& try_catch) {
+  auto it = pages_by_record_.find(&record);
+  if (it == pages_by_record_.end() || !it->second->report_exception)
+    return;
+  // The page's handlers may release it.
+  CefRefPtr<cefv8::CefV8ValueImpl> report = it->second->report_exception;
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Message> message = try_catch.Message();
+  v8::Local<v8::Value> argv[] = {
+      message->Get(), message->GetScriptResourceName(),
+      v8::Integer::New(isolate, message->GetLineNumber(context).FromMaybe(0)),
+      v8::Integer::New(isolate,
+                       message->GetStartColumn(context).FromMaybe(0) + 1),
+      try_catch.Exception()};
+  cefv8::PageScriptScope script(*it->second->context);
+  report->Get(isolate)
+      .As<v8::Function>()
+      ->Call(script.context(), script.context()->Global(), 5, argv)
+      .IsEmpty();
 }
 
 void Renderer::Expose(Page& page,
@@ -275,11 +340,8 @@ void Renderer::Close() {
   standin::ProcessScope scope(process_);
   for (const std::unique_ptr<Page>& page : pages_)
     ReleasePage(*page, true);
-  // A closed renderer stays allocated (it may be closed from script it
-  // runs) but holds no page's context: nothing can reach one any more.
-  for (const std::unique_ptr<Page>& page : pages_)
-    page->context = nullptr;
   timers_.clear();
+  queued_messages_.clear();
   exposed_.clear();
   clientCommon::LogManager::GetInstance().UnInit();
   client_.reset();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "page_globals_handler.h"
 #include "src/v8/context.h"
 #include "src/v8/isolate_binding.h"
+#include "src/v8/value.h"
 #include "CefIntegration.h"
 
 namespace renderer_host {
@@ -24,6 +26,8 @@ struct Page {
   CefRefPtr<Browser> browser;
   CefRefPtr<Frame> frame;
   CefRefPtr<cefv8::CefV8ContextImpl> context;
+  // The page globals' report of an uncaught exception (page_globals.js).
+  CefRefPtr<cefv8::CefV8ValueImpl> report_exception;
   bool released = false;
 };
 
@@ -60,22 +64,40 @@ class Renderer {
   // A new frame of |browser_id| (made on first use) with a new context, told
   // to the delegate. Null when the context cannot be made.
   Page* OpenPage(int page_id, int browser_id, const std::string& url);
-  // OnContextReleased(browser, frame or null, context); then the context is
-  // invalid and the frame detached. A released page stays released.
+  // OnContextReleased(browser, frame or null, context) under a
+  // script-forbidden scope, as CEF calls it: only while the page still has
+  // its browser; without one the context goes with no callback. Then the
+  // context is released and the frame detached, and the renderer keeps no
+  // reference to the page's context. A released page stays released.
   void ReleasePage(Page& page, bool with_frame);
   Page* PageOf(CefRefPtr<CefV8Context> context) const;
 
   // Zero-delay timers: every timer queued before RunTimers runs, in order,
   // unless its page was released or it was cleared. Delays are not kept:
   // any timer runs at the next RunTimers. An exception a timer throws is
-  // reported to its page's console as Chromium does.
+  // reported to its page as Chromium does (ReportUncaughtException).
   int AddTimer(Page& page,
                CefRefPtr<CefV8Value> function,
                CefV8ValueList arguments);
   void ClearTimer(int id);
   int RunTimers();
 
-  bool SendProcessMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+  // Delivers |message| to the delegate as a task of its own, as Chromium
+  // delivers a message from the browser process: sent while page script
+  // runs, it waits until the running task has ended (RunQueuedMessages).
+  // Answers the delegate's result, or nothing when the message waits.
+  std::optional<bool> SendProcessMessage(int browser_id,
+                                         CefRefPtr<CefProcessMessage> message);
+  // Delivers the messages that wait, in order, each as a task of its own.
+  // Call it when a task that may have run page script ends.
+  void RunQueuedMessages();
+
+  // Blink's report of an exception that CEF caught verbosely in the page
+  // |record|: the page's error handlers run at once, then its console shows
+  // the message unless they handled it. Nothing for a released page.
+  void ReportUncaughtException(const cefv8::PageRecord& record,
+                               v8::Local<v8::Context> context,
+                               const v8::TryCatch& try_catch);
 
   // Makes |function| (Node's) the page's global |name|: the page calls it
   // with plain copies of its arguments and gets a plain copy of its result;
@@ -103,6 +125,13 @@ class Renderer {
     CefV8ValueList arguments;
   };
 
+  struct QueuedMessage {
+    int browser_id;
+    CefRefPtr<CefProcessMessage> message;
+  };
+
+  bool DeliverMessage(int browser_id, CefRefPtr<CefProcessMessage> message);
+
   struct Exposed {
     Renderer* renderer;
     cefv8::PersistentHandle function;
@@ -118,8 +147,9 @@ class Renderer {
   std::unique_ptr<cefIntegration::CefClient> client_;
   std::map<int, CefRefPtr<Browser>> browsers_;
   std::vector<std::unique_ptr<Page>> pages_;
-  std::map<CefV8Context*, Page*> pages_by_context_;
+  std::map<const cefv8::PageRecord*, Page*> pages_by_record_;
   std::deque<Timer> timers_;
+  std::deque<QueuedMessage> queued_messages_;
   std::vector<std::unique_ptr<Exposed>> exposed_;
   int next_timer_id_ = 1;
   int64 next_frame_id_ = 1;

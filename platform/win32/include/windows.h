@@ -14,15 +14,24 @@
 //
 // Named events are POSIX named semaphores ("/kelo-event.<hash of the name>"),
 // so a peer can be another process. Limits:
-// - Only auto-reset events with a name and null attributes can be created
-//   (ERROR_NOT_SUPPORTED otherwise). Setting an event that is set leaves it
-//   set once; two SetEvent calls that race each other may set it twice.
+// - Only auto-reset events with a name can be created, with handles that
+//   are not inherited (ERROR_NOT_SUPPORTED otherwise). Setting an event that
+//   is set leaves it set once; two SetEvent calls that race each other may
+//   set it twice.
 // - Names follow Windows' rules for the "Local\" and "Global\" namespaces,
 //   backslashes and lengths (up to MAX_PATH UTF-16 code units), within the
 //   user's one session (src/event_name.h says which errors they draw). No
-//   object security, no other object types.
+//   other object types.
 // - Handle access rights are honoured: SetEvent needs EVENT_MODIFY_STATE,
 //   WaitForSingleObject needs SYNCHRONIZE. Handles are never inherited.
+// - An event keeps the rights its creator grants: the security descriptor
+//   of the creation's attributes (all rights without one) limits what
+//   OpenEventW, or CreateEventW of an existing name, may ask for; asking
+//   for more draws ERROR_ACCESS_DENIED, as on Windows. The stand-in has one
+//   user: a descriptor is what its DACL grants to every trustee, made from
+//   SDDL of allow entries only, "D:(A;;0x2;;;WD)" (rights as a number or
+//   GA). The creator's own handle has every right. An event whose creator
+//   has not stored its rights yet cannot be opened (ERROR_FILE_NOT_FOUND).
 // - The name lives until the handle of the CreateEventW call that created
 //   it is closed (on Windows: until the last handle to it is closed).
 //   A process that ends without closing it leaves the semaphore behind.
@@ -41,6 +50,16 @@ typedef struct kelo_module* HMODULE;
 typedef HMODULE HINSTANCE;
 typedef struct kelo_resource* HRSRC;
 typedef void* HGLOBAL;
+typedef void* HLOCAL;
+typedef unsigned long ULONG;
+typedef ULONG* PULONG;
+typedef void* PSECURITY_DESCRIPTOR;
+
+typedef struct _SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 #define WINAPI
 #define MAX_PATH 260
@@ -90,8 +109,10 @@ DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
+#define SDDL_REVISION_1 1
+
 // What the peer application does: create (or open) a named event.
-HANDLE CreateEventW(void* attributes,
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes,
                     BOOL manual_reset,
                     BOOL initial_state,
                     LPCWSTR name);
@@ -99,5 +120,13 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 HANDLE OpenEventW(DWORD desired_access, BOOL inherit_handle, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL CloseHandle(HANDLE object);
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(
+    LPCWSTR sddl,
+    DWORD revision,
+    PSECURITY_DESCRIPTOR* descriptor,
+    PULONG size);
+// Frees a descriptor that the conversion above made, and nothing else.
+HLOCAL LocalFree(HLOCAL memory);
 
 #endif  // PLATFORM_WIN32_WINDOWS_H_

@@ -31,6 +31,8 @@ struct EventHandle {
   // Shared so that a wait in progress outlives CloseHandle on another thread.
   std::shared_ptr<NamedSemaphore> semaphore;
   DWORD access = 0;
+  // The creator's handle: the rights its event grants (event_rights.h).
+  std::shared_ptr<NamedSemaphore> rights;
 };
 
 // The process's open event handles. Values are multiples of 4, as on

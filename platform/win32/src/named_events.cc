@@ -9,9 +9,12 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "event_name.h"
+#include "event_rights.h"
 #include "handle_table.h"
+#include "security_descriptor.h"
 
 namespace {
 
@@ -48,9 +51,22 @@ HANDLE Fail(DWORD error) {
 HANDLE AddEventHandle(sem_t* semaphore,
                       const std::string& name,
                       bool owns_name,
-                      DWORD access) {
+                      DWORD access,
+                      std::shared_ptr<NamedSemaphore> rights = nullptr) {
   return standin::AddHandle(
-      {std::make_shared<NamedSemaphore>(semaphore, name, owns_name), access});
+      {std::make_shared<NamedSemaphore>(semaphore, name, owns_name), access,
+       std::move(rights)});
+}
+
+// A handle to the existing event |name| with |access|, if the event grants
+// that much.
+HANDLE OpenExisting(sem_t* semaphore, const std::string& name, DWORD access) {
+  const std::optional<DWORD> granted = standin::EventRights(name);
+  if (!granted || (access & ~*granted) != 0) {
+    sem_close(semaphore);
+    return Fail(granted ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+  }
+  return AddEventHandle(semaphore, name, false, access);
 }
 
 // The handle's semaphore if the handle grants |access|; else sets the error.
@@ -100,12 +116,14 @@ int Take(sem_t* semaphore, DWORD milliseconds) {
 
 }  // namespace
 
-HANDLE CreateEventW(void* attributes,
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes,
                     BOOL manual_reset,
                     BOOL initial_state,
                     LPCWSTR name) {
-  if (attributes || manual_reset || !name || name[0] == L'\0')
+  if ((attributes && attributes->bInheritHandle) || manual_reset || !name ||
+      name[0] == L'\0') {
     return Fail(ERROR_NOT_SUPPORTED);
+  }
   const standin::SemaphoreName semaphore_name = standin::SemaphoreNameOf(name);
   if (semaphore_name.error != ERROR_SUCCESS)
     return Fail(semaphore_name.error);
@@ -115,17 +133,27 @@ HANDLE CreateEventW(void* attributes,
     sem_t* created =
         sem_open(posix_name, O_CREAT | O_EXCL, 0600, initial_state ? 1u : 0u);
     if (created != SEM_FAILED) {
+      std::shared_ptr<NamedSemaphore> rights = standin::StoreEventRights(
+          semaphore_name.name, standin::GrantedBy(attributes));
+      if (!rights) {
+        const DWORD error = GetLastError();
+        // Closes and removes the new name: the event is not made.
+        NamedSemaphore(created, semaphore_name.name, true);
+        return Fail(error);
+      }
       SetLastError(ERROR_SUCCESS);
       return AddEventHandle(created, semaphore_name.name, true,
-                            EVENT_ALL_ACCESS);
+                            EVENT_ALL_ACCESS, std::move(rights));
     }
     if (errno != EEXIST)
       return Fail(WindowsErrorOf(errno));
     sem_t* opened = sem_open(posix_name, 0);
     if (opened != SEM_FAILED) {
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return AddEventHandle(opened, semaphore_name.name, false,
-                            EVENT_ALL_ACCESS);
+      HANDLE event =
+          OpenExisting(opened, semaphore_name.name, EVENT_ALL_ACCESS);
+      if (event)
+        SetLastError(ERROR_ALREADY_EXISTS);
+      return event;
     }
     if (errno != ENOENT)
       return Fail(WindowsErrorOf(errno));
@@ -141,8 +169,7 @@ HANDLE OpenEventW(DWORD desired_access, BOOL /*inherit_handle*/, LPCWSTR name) {
   sem_t* opened = sem_open(semaphore_name.name.c_str(), 0);
   if (opened == SEM_FAILED)
     return Fail(WindowsErrorOf(errno));
-  return AddEventHandle(opened, semaphore_name.name, false,
-                        desired_access & EVENT_ALL_ACCESS);
+  return OpenExisting(opened, semaphore_name.name, desired_access);
 }
 
 BOOL SetEvent(HANDLE event) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "src/v8/script_forbidden.h"
+
 namespace renderer_host {
 namespace {
 
@@ -105,7 +107,15 @@ CefRefPtr<CefV8Value> DescribeContext(CefRefPtr<CefV8Value> receiver) {
     return report.value();
   CefRefPtr<CefBrowser> browser = context->GetBrowser();
   CefRefPtr<CefFrame> frame = context->GetFrame();
-  return report.Set("valid", context->IsValid())
+  report.Set("valid", context->IsValid())
+      .Set("currentIsSame", context->IsSame(CefV8Context::GetCurrentContext()))
+      .Set("currentIsNew", context != CefV8Context::GetCurrentContext());
+  // A released page's script still calls: its context has no browser.
+  if (!browser || !frame)
+    return report.Set("browser", browser != nullptr)
+        .Set("frame", frame != nullptr)
+        .value();
+  return report
       .Set("browserId", CefV8Value::CreateInt(browser->GetIdentifier()))
       .Set("frameIsMain", frame->IsMain())
       .Set("frameUrl", CefV8Value::CreateString(frame->GetURL()))
@@ -114,6 +124,23 @@ CefRefPtr<CefV8Value> DescribeContext(CefRefPtr<CefV8Value> receiver) {
            browser->GetMainFrame()->GetIdentifier() == frame->GetIdentifier())
       .Set("globalIsReceiver", context->GetGlobal()->IsSame(receiver))
       .value();
+}
+
+// What CEF answers while script is forbidden, as during OnContextReleased;
+// |function| must not run.
+CefRefPtr<CefV8Value> WhileScriptForbidden(CefRefPtr<CefV8Value> function) {
+  CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+  Report report;
+  {
+    cefv8::ScriptForbiddenScope forbidden;
+    report.Set("entered", context->Enter())
+        .Set("global", context->GetGlobal() != nullptr)
+        .Set("browser", context->GetBrowser() != nullptr)
+        .Set("frame", context->GetFrame() != nullptr)
+        .Set("called", function->ExecuteFunctionWithContext(
+                           context, nullptr, CefV8ValueList()) != nullptr);
+  }
+  return report.Set("browserAfter", context->GetBrowser() != nullptr).value();
 }
 
 }  // namespace
@@ -152,6 +179,8 @@ bool ProbeHandler::Execute(const CefString& name,
     retval = EnterRemembered(remembered_);
   } else if (op == "context") {
     retval = DescribeContext(object);
+  } else if (op == "whileScriptForbidden" && count > 1) {
+    retval = WhileScriptForbidden(arguments[1]);
   } else if (op == "makeFunction") {
     retval = CefV8Value::CreateFunction("made", this);
   } else {

@@ -20,6 +20,10 @@ namespace renderer_host {
 //   'enterRemembered'     enters it and reports what the static context
 //                          functions see inside and after Exit
 //   'context'             what the current context reports
+//   'whileScriptForbidden', f
+//                         what the current context answers, and whether f
+//                         runs, in a script-forbidden scope (as during
+//                         OnContextReleased)
 //   'makeFunction'        a function made by CreateFunction and served
 //                          here: it answers 'made:' + its argument count
 class ProbeHandler : public CefV8Handler {

@@ -7,6 +7,7 @@
 #include "src/v8/extension.h"
 #include "src/v8/handler_call.h"
 #include "src/v8/isolate_binding.h"
+#include "src/v8/page_record.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
 #include "testing/probe_handler.h"
@@ -228,6 +229,10 @@ void LiveV8Wrappers(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(counts);
 }
 
+void LivePageContexts(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  info.GetReturnValue().Set(cefv8::PageRecord::LiveCount());
+}
+
 }  // namespace
 
 void InstallTestingExports(v8::Local<v8::Context> context,
@@ -243,6 +248,7 @@ void InstallTestingExports(v8::Local<v8::Context> context,
                       {"watchConversionLimits", &WatchConversionLimits},
                       {"conversionLimitsSeen", &ConversionLimitsSeen},
                       {"liveV8Wrappers", &LiveV8Wrappers},
+                      {"livePageContexts", &LivePageContexts},
                       {"watchHandler", &WatchHandler},
                       {"releaseWatchedHandler", &ReleaseWatchedHandler},
                       {"watchedHandlerRefs", &WatchedHandlerRefs},

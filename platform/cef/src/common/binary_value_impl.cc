@@ -18,7 +18,7 @@ CefBinaryValueImpl::CefBinaryValueImpl(std::vector<unsigned char> bytes)
     : bytes_(std::move(bytes)) {}
 
 bool CefBinaryValueImpl::IsValid() {
-  return true;
+  return Usable();
 }
 
 bool CefBinaryValueImpl::IsOwned() {
@@ -30,21 +30,24 @@ bool CefBinaryValueImpl::IsSame(CefRefPtr<CefBinaryValue> that) {
 }
 
 bool CefBinaryValueImpl::IsEqual(CefRefPtr<CefBinaryValue> that) {
-  return that && static_cast<CefBinaryValueImpl*>(that.get())->bytes_ == bytes_;
+  return that && Usable() && that->IsValid() &&
+         static_cast<CefBinaryValueImpl*>(that.get())->bytes_ == bytes_;
 }
 
 CefRefPtr<CefBinaryValue> CefBinaryValueImpl::Copy() {
+  if (!Usable())
+    return nullptr;
   return new CefBinaryValueImpl(bytes_);
 }
 
 size_t CefBinaryValueImpl::GetSize() {
-  return bytes_.size();
+  return Usable() ? bytes_.size() : 0;
 }
 
 size_t CefBinaryValueImpl::GetData(void* buffer,
                                    size_t buffer_size,
                                    size_t data_offset) {
-  if (!buffer || data_offset >= bytes_.size())
+  if (!buffer || !Usable() || data_offset >= bytes_.size())
     return 0;
   const size_t count = std::min(buffer_size, bytes_.size() - data_offset);
   std::memcpy(buffer, bytes_.data() + data_offset, count);

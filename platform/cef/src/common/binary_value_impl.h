@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "include/cef_values.h"
+#include "value_access.h"
 
-class CefBinaryValueImpl : public CefBinaryValue {
+// Its holder may restrict it (value_access.h).
+class CefBinaryValueImpl : public CefBinaryValue,
+                           public standin::values::ControlledValue {
  public:
   explicit CefBinaryValueImpl(std::vector<unsigned char> bytes);
 

@@ -14,7 +14,7 @@ CefDictionaryValueImpl::CefDictionaryValueImpl(Entries entries)
     : entries_(std::move(entries)), last_found_(entries_.end()) {}
 
 bool CefDictionaryValueImpl::IsValid() {
-  return true;
+  return Usable();
 }
 
 bool CefDictionaryValueImpl::IsOwned() {
@@ -22,7 +22,7 @@ bool CefDictionaryValueImpl::IsOwned() {
 }
 
 bool CefDictionaryValueImpl::IsReadOnly() {
-  return false;
+  return ReadOnly();
 }
 
 bool CefDictionaryValueImpl::IsSame(CefRefPtr<CefDictionaryValue> that) {
@@ -30,7 +30,7 @@ bool CefDictionaryValueImpl::IsSame(CefRefPtr<CefDictionaryValue> that) {
 }
 
 bool CefDictionaryValueImpl::IsEqual(CefRefPtr<CefDictionaryValue> that) {
-  if (!that)
+  if (!that || !Usable() || !that->IsValid())
     return false;
   const Entries& other =
       static_cast<CefDictionaryValueImpl*>(that.get())->entries_;
@@ -43,6 +43,8 @@ bool CefDictionaryValueImpl::IsEqual(CefRefPtr<CefDictionaryValue> that) {
 
 CefRefPtr<CefDictionaryValue> CefDictionaryValueImpl::Copy(
     bool exclude_empty_children) {
+  if (!Usable())
+    return nullptr;
   Entries copied;
   for (const auto& [key, data] : entries_) {
     if (!exclude_empty_children) {
@@ -55,10 +57,12 @@ CefRefPtr<CefDictionaryValue> CefDictionaryValueImpl::Copy(
 }
 
 size_t CefDictionaryValueImpl::GetSize() {
-  return entries_.size();
+  return Usable() ? entries_.size() : 0;
 }
 
 bool CefDictionaryValueImpl::Clear() {
+  if (!Writable())
+    return false;
   entries_.clear();
   last_found_ = entries_.end();
   return true;
@@ -69,12 +73,16 @@ bool CefDictionaryValueImpl::HasKey(const CefString& key) {
 }
 
 bool CefDictionaryValueImpl::GetKeys(KeyList& keys) {
+  if (!Usable())
+    return false;
   for (const auto& entry : entries_)
     keys.push_back(entry.first);
   return true;
 }
 
 bool CefDictionaryValueImpl::Remove(const CefString& key) {
+  if (!Writable())
+    return false;
   const auto found = Lookup(key);
   if (found == entries_.end())
     return false;
@@ -192,6 +200,8 @@ CefDictionaryValueImpl::NextInOrder() const {
 
 const values::ValueData* CefDictionaryValueImpl::Find(
     const CefString& key) const {
+  if (!Usable())
+    return nullptr;
   const auto found = Lookup(key);
   return found == entries_.end() ? nullptr : &found->second;
 }
@@ -205,7 +215,7 @@ const values::ValueData& CefDictionaryValueImpl::At(
 
 bool CefDictionaryValueImpl::Set(const CefString& key,
                                  std::optional<values::ValueData> data) {
-  if (!data)
+  if (!data || !Writable())
     return false;
   entries_.insert_or_assign(values::HeldKey(key), std::move(*data));
   return true;

@@ -6,12 +6,14 @@
 
 #include "dictionary_key.h"
 #include "include/cef_values.h"
+#include "value_access.h"
 #include "value_data.h"
 
 // Keys are held and ordered as dictionary_key.h says, so GetKeys and the
 // JSON text list them in Chromium's order. A key is taken as it stands: a
-// "." separates nothing.
-class CefDictionaryValueImpl : public CefDictionaryValue {
+// "." separates nothing. Its holder may restrict it (value_access.h).
+class CefDictionaryValueImpl : public CefDictionaryValue,
+                               public standin::values::ControlledValue {
  public:
   using Entries = std::
       map<CefString, standin::values::ValueData, standin::values::KeyOrder>;

@@ -14,7 +14,9 @@
 //   indented by three blanks per level, lists on one line as "[ 1, 2 ]",
 //   and a line end after the text. Line ends are "\r\n" on Windows and "\n"
 //   elsewhere, as in Chromium.
-// - Nesting deeper than 200 values cannot be written: the text is empty.
+// - As Chromium's writer counts nesting, every value counts one level, the
+//   node itself the first; a value at level 200 or deeper cannot be
+//   written, and the text is empty.
 
 #include <stdint.h>
 #include <stdio.h>
@@ -101,7 +103,7 @@ class JsonWriter {
 
   // False when |data| cannot be written.
   bool Write(const ValueData& data, size_t indent_level) {
-    if (depth_ == kMaxDepth)
+    if (depth_ + 1 >= kMaxDepth)
       return false;
     ++depth_;
     const bool written = WriteNode(data, indent_level);

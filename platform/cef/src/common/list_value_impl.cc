@@ -13,7 +13,7 @@ CefListValueImpl::CefListValueImpl(Entries entries)
     : entries_(std::move(entries)) {}
 
 bool CefListValueImpl::IsValid() {
-  return true;
+  return Usable();
 }
 
 bool CefListValueImpl::IsOwned() {
@@ -21,7 +21,7 @@ bool CefListValueImpl::IsOwned() {
 }
 
 bool CefListValueImpl::IsReadOnly() {
-  return false;
+  return ReadOnly();
 }
 
 bool CefListValueImpl::IsSame(CefRefPtr<CefListValue> that) {
@@ -29,7 +29,7 @@ bool CefListValueImpl::IsSame(CefRefPtr<CefListValue> that) {
 }
 
 bool CefListValueImpl::IsEqual(CefRefPtr<CefListValue> that) {
-  if (!that)
+  if (!that || !Usable() || !that->IsValid())
     return false;
   const Entries& other = static_cast<CefListValueImpl*>(that.get())->entries_;
   return std::equal(entries_.begin(), entries_.end(), other.begin(),
@@ -37,6 +37,8 @@ bool CefListValueImpl::IsEqual(CefRefPtr<CefListValue> that) {
 }
 
 CefRefPtr<CefListValue> CefListValueImpl::Copy() {
+  if (!Usable())
+    return nullptr;
   Entries copied;
   copied.reserve(entries_.size());
   for (const values::ValueData& data : entries_)
@@ -45,21 +47,25 @@ CefRefPtr<CefListValue> CefListValueImpl::Copy() {
 }
 
 bool CefListValueImpl::SetSize(size_t size) {
+  if (!Writable())
+    return false;
   entries_.resize(size);
   return true;
 }
 
 size_t CefListValueImpl::GetSize() {
-  return entries_.size();
+  return Usable() ? entries_.size() : 0;
 }
 
 bool CefListValueImpl::Clear() {
+  if (!Writable())
+    return false;
   entries_.clear();
   return true;
 }
 
 bool CefListValueImpl::Remove(size_t index) {
-  if (index >= entries_.size())
+  if (!Writable() || index >= entries_.size())
     return false;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
@@ -142,7 +148,7 @@ bool CefListValueImpl::SetList(size_t index, CefRefPtr<CefListValue> value) {
 }
 
 const values::ValueData* CefListValueImpl::Find(size_t index) const {
-  return index < entries_.size() ? &entries_[index] : nullptr;
+  return Usable() && index < entries_.size() ? &entries_[index] : nullptr;
 }
 
 const values::ValueData& CefListValueImpl::At(size_t index) const {
@@ -153,7 +159,7 @@ const values::ValueData& CefListValueImpl::At(size_t index) const {
 
 bool CefListValueImpl::Set(size_t index,
                            std::optional<values::ValueData> data) {
-  if (!data)
+  if (!data || !Writable())
     return false;
   if (index >= entries_.size())
     entries_.resize(index + 1);

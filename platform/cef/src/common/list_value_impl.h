@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "include/cef_values.h"
+#include "value_access.h"
 #include "value_data.h"
 
 // Setting an index past the end grows the list, filling the gap with nulls,
-// as Chromium's lists do.
-class CefListValueImpl : public CefListValue {
+// as Chromium's lists do. Its holder may restrict it (value_access.h).
+class CefListValueImpl : public CefListValue,
+                         public standin::values::ControlledValue {
  public:
   using Entries = std::vector<standin::values::ValueData>;
 

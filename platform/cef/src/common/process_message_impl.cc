@@ -1,33 +1,45 @@
-// A process message as the renderer receives it: a name and an argument
-// list that the receiver may read and change.
+#include "process_message_impl.h"
 
 #include <utility>
 
-#include "include/cef_process_message.h"
+namespace values = standin::values;
 
-namespace {
+CefProcessMessageImpl::CefProcessMessageImpl(CefString name,
+                                             CefRefPtr<CefListValue> arguments)
+    : name_(std::move(name)), arguments_(std::move(arguments)) {}
 
-class CefProcessMessageImpl : public CefProcessMessage {
- public:
-  CefProcessMessageImpl(CefString name, CefRefPtr<CefListValue> arguments)
-      : name_(std::move(name)), arguments_(std::move(arguments)) {}
+void CefProcessMessageImpl::MarkReceived() {
+  access_ = std::make_shared<values::ValueAccess>();
+  access_->read_only = true;
+  values::RestrictAll(values::Hold(arguments_), access_);
+}
 
-  bool IsValid() override { return true; }
-  bool IsReadOnly() override { return false; }
-  CefRefPtr<CefProcessMessage> Copy() override {
-    return new CefProcessMessageImpl(name_, arguments_->Copy());
-  }
-  CefString GetName() override { return name_; }
-  CefRefPtr<CefListValue> GetArgumentList() override { return arguments_; }
+void CefProcessMessageImpl::Detach() {
+  if (access_)
+    access_->valid = false;
+}
 
- private:
-  const CefString name_;
-  const CefRefPtr<CefListValue> arguments_;
+bool CefProcessMessageImpl::IsValid() {
+  return !access_ || access_->valid;
+}
 
-  IMPLEMENT_REFCOUNTING(CefProcessMessageImpl);
-};
+bool CefProcessMessageImpl::IsReadOnly() {
+  return access_ && access_->read_only;
+}
 
-}  // namespace
+CefRefPtr<CefProcessMessage> CefProcessMessageImpl::Copy() {
+  if (!IsValid())
+    return nullptr;
+  return new CefProcessMessageImpl(name_, arguments_->Copy());
+}
+
+CefString CefProcessMessageImpl::GetName() {
+  return IsValid() ? name_ : CefString();
+}
+
+CefRefPtr<CefListValue> CefProcessMessageImpl::GetArgumentList() {
+  return arguments_;
+}
 
 CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name) {
   return new CefProcessMessageImpl(name, CefListValue::Create());

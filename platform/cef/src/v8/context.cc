@@ -2,51 +2,25 @@
 
 #include "exception.h"
 #include "page_script_scope.h"
+#include "script_forbidden.h"
 #include "strings.h"
 #include "value.h"
 
 namespace cefv8 {
 namespace {
 
-// Below Node's slots (32 and up) and above V8's debug id (0).
-constexpr int kTagSlot = 20;
-constexpr int kContextSlot = 21;
-// Its address marks a context made by the backend; unset slots hold garbage.
-alignas(8) constexpr char kTag = 'K';
-
 int g_live_contexts = 0;
-
-// The context From() found last: a page makes its native calls many in a
-// row, and the held handle answers for it without reading the V8 context's
-// embedder data. Cleared when that context is untied.
-CefV8ContextImpl* g_last_found = nullptr;
-
-void* TagAddress() {
-  return const_cast<char*>(&kTag);
-}
 
 }  // namespace
 
-CefV8ContextImpl::CefV8ContextImpl(v8::Isolate* isolate,
-                                   v8::Local<v8::Context> context,
-                                   v8::MicrotaskQueue* microtasks,
-                                   int process,
-                                   const ProcessExtensions* extensions,
-                                   CefRefPtr<CefBrowser> browser,
-                                   CefRefPtr<CefFrame> frame)
-    : microtasks_(microtasks),
-      process_(process),
-      extensions_(extensions),
-      browser_(browser),
-      frame_(frame) {
-  context_.Reset(isolate, context);
-  context->SetAlignedPointerInEmbedderData(kTagSlot, TagAddress());
-  context->SetAlignedPointerInEmbedderData(kContextSlot, this);
+CefV8ContextImpl::CefV8ContextImpl(PageRecord* record)
+    : record_(record), generation_(record->generation()) {
+  record_->AddHolder();
   ++g_live_contexts;
 }
 
 CefV8ContextImpl::~CefV8ContextImpl() {
-  Untie();
+  record_->RemoveHolder();
   --g_live_contexts;
 }
 
@@ -54,56 +28,35 @@ int CefV8ContextImpl::LiveCount() {
   return g_live_contexts;
 }
 
-CefV8ContextImpl* CefV8ContextImpl::From(v8::Local<v8::Context> context) {
-  if (g_last_found && g_last_found->context_.Holds(context))
-    return g_last_found;
-  if (context.IsEmpty() ||
-      context->GetNumberOfEmbedderDataFields() <= kContextSlot ||
-      context->GetAlignedPointerFromEmbedderData(kTagSlot) != TagAddress()) {
+CefRefPtr<CefV8ContextImpl> CefV8ContextImpl::From(
+    v8::Local<v8::Context> context) {
+  PageRecord* record = PageRecord::From(context);
+  if (!record)
     return nullptr;
-  }
-  g_last_found = static_cast<CefV8ContextImpl*>(
-      context->GetAlignedPointerFromEmbedderData(kContextSlot));
-  return g_last_found;
+  return new CefV8ContextImpl(record);
 }
 
-CefV8ContextImpl* CefV8ContextImpl::Current(v8::Isolate* isolate) {
+CefRefPtr<CefV8ContextImpl> CefV8ContextImpl::Current(v8::Isolate* isolate) {
   if (!isolate || !isolate->InContext())
     return nullptr;
   v8::HandleScope scope(isolate);
   return From(isolate->GetCurrentContext());
 }
 
-void CefV8ContextImpl::Invalidate() {
-  valid_ = false;
-  Untie();
-}
-
-void CefV8ContextImpl::Untie() {
-  v8::Isolate* isolate = BoundIsolate();
-  if (isolate && !context_.IsEmpty()) {
-    v8::HandleScope scope(isolate);
-    v8::Local<v8::Context> context = Handle(isolate);
-    if (From(context) == this) {
-      context->SetAlignedPointerInEmbedderData(kTagSlot, nullptr);
-      context->SetAlignedPointerInEmbedderData(kContextSlot, nullptr);
-    }
-  }
-  // Last: the lookup above remembers this context.
-  if (g_last_found == this)
-    g_last_found = nullptr;
+bool CefV8ContextImpl::Usable() {
+  return IsValid() && !IsScriptForbidden();
 }
 
 CefRefPtr<CefBrowser> CefV8ContextImpl::GetBrowser() {
-  return IsValid() ? browser_ : nullptr;
+  return Usable() ? record_->browser() : nullptr;
 }
 
 CefRefPtr<CefFrame> CefV8ContextImpl::GetFrame() {
-  return IsValid() ? frame_ : nullptr;
+  return Usable() ? record_->frame() : nullptr;
 }
 
 CefRefPtr<CefV8Value> CefV8ContextImpl::GetGlobal() {
-  if (!IsValid())
+  if (!Usable())
     return nullptr;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
@@ -112,7 +65,7 @@ CefRefPtr<CefV8Value> CefV8ContextImpl::GetGlobal() {
 }
 
 bool CefV8ContextImpl::Enter() {
-  if (!IsValid() || refuses_enter_)
+  if (!Usable() || record_->refuses_enter())
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
@@ -123,22 +76,24 @@ bool CefV8ContextImpl::Enter() {
 
 bool CefV8ContextImpl::Exit() {
   v8::Isolate* isolate = BoundIsolate();
-  if (!isolate || context_.IsEmpty() || enter_count_ == 0)
+  if (!isolate || record_->context().IsEmpty() || enter_count_ == 0 ||
+      IsScriptForbidden()) {
     return false;
+  }
   v8::HandleScope scope(isolate);
   // V8 aborts the process when the context left is not the last entered.
   v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
-  if (!context_.Holds(entered))
+  if (!record_->context().Holds(entered))
     return false;
   entered->Exit();
   --enter_count_;
   return true;
 }
 
-// A V8 context has one CefV8ContextImpl (it points back to it), made with
-// the page, so two are the same context exactly when they are one object.
+// Two valid objects of one V8 context, as CEF compares them.
 bool CefV8ContextImpl::IsSame(CefRefPtr<CefV8Context> that) {
-  return that.get() == this && IsValid();
+  auto* other = static_cast<CefV8ContextImpl*>(that.get());
+  return other && record_ == other->record_ && IsValid() && other->IsValid();
 }
 
 bool CefV8ContextImpl::Eval(const CefString& code,
@@ -148,7 +103,7 @@ bool CefV8ContextImpl::Eval(const CefString& code,
                             CefRefPtr<CefV8Exception>& exception) {
   retval = nullptr;
   exception = nullptr;
-  if (!IsValid() || code.empty())
+  if (!Usable() || code.empty())
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
@@ -171,7 +126,7 @@ bool CefV8ContextImpl::Eval(const CefString& code,
 }  // namespace cefv8
 
 CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
-  return cefv8::CefV8ContextImpl::Current(cefv8::BoundIsolate());
+  return cefv8::CefV8ContextImpl::Current(cefv8::BoundIsolate()).get();
 }
 
 CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
@@ -179,9 +134,14 @@ CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() {
   if (!isolate || !isolate->InContext())
     return nullptr;
   v8::HandleScope scope(isolate);
-  return cefv8::CefV8ContextImpl::From(isolate->GetEnteredOrMicrotaskContext());
+  return cefv8::CefV8ContextImpl::From(isolate->GetEnteredOrMicrotaskContext())
+      .get();
 }
 
 bool CefV8Context::InContext() {
-  return cefv8::CefV8ContextImpl::Current(cefv8::BoundIsolate()) != nullptr;
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  if (!isolate || !isolate->InContext())
+    return false;
+  v8::HandleScope scope(isolate);
+  return cefv8::PageRecord::From(isolate->GetCurrentContext()) != nullptr;
 }

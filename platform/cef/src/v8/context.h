@@ -5,60 +5,64 @@
 
 #include "include/cef_v8.h"
 #include "isolate_binding.h"
+#include "page_record.h"
 #include "thread_ref_count.h"
 
 namespace cefv8 {
 
 struct ProcessExtensions;
 
-// A page's V8 context. The V8 context points back to it through two
-// embedder data slots (a tag, then the object) below Node's own slots, so
-// that the context of a native call leads to its page, its simulated process
-// and that process's extensions. Invalidate() unties it: from then on it is
-// invalid, and script still running in the V8 context finds no CEF context.
+// A CefV8Context: one object per request, as in CEF, where
+// GetCurrentContext() and GetEnteredContext() make a new one at every call;
+// only IsSame() tells whether two are the same page context. Each holds the
+// page's record (page_record.h) and through it the V8 context, so that an
+// entered context can still be exited after its release.
+//
+// As in CEF 4430 (libcef/renderer/v8_impl.cc): an object made before its
+// page was released answers invalid; one made later (script of the released
+// page still running) is valid, but GetBrowser() and GetFrame() answer null,
+// since Chromium finds no frame for a detached context. While script is
+// forbidden (script_forbidden.h) Enter() fails and GetGlobal(), GetBrowser()
+// and GetFrame() answer null for every context.
 class CefV8ContextImpl final : public CefV8Context {
  public:
-  CefV8ContextImpl(v8::Isolate* isolate,
-                   v8::Local<v8::Context> context,
-                   v8::MicrotaskQueue* microtasks,
-                   int process,
-                   const ProcessExtensions* extensions,
-                   CefRefPtr<CefBrowser> browser,
-                   CefRefPtr<CefFrame> frame);
+  explicit CefV8ContextImpl(PageRecord* record);
 
-  // The live context behind |context|, or null for a context the backend did
-  // not make (Node's) or one that was released.
-  static CefV8ContextImpl* From(v8::Local<v8::Context> context);
+  // A new object for the page context |context|, or null for a context the
+  // backend did not make (Node's).
+  static CefRefPtr<CefV8ContextImpl> From(v8::Local<v8::Context> context);
   // From() of the isolate's current context; null outside any context.
-  static CefV8ContextImpl* Current(v8::Isolate* isolate);
+  static CefRefPtr<CefV8ContextImpl> Current(v8::Isolate* isolate);
   // The page whose script made a native call (V8 gives every callback a
   // HandleScope and a current context), or null.
-  static CefV8ContextImpl* OfCall(
+  static CefRefPtr<CefV8ContextImpl> OfCall(
       const v8::FunctionCallbackInfo<v8::Value>& info) {
     return From(info.GetIsolate()->GetCurrentContext());
   }
 
   v8::Local<v8::Context> Handle(v8::Isolate* isolate) const {
-    return context_.Get<v8::Context>(isolate);
+    return record_->context().Get<v8::Context>(isolate);
   }
-  int process() const { return process_; }
-  const ProcessExtensions& extensions() const { return *extensions_; }
-  v8::MicrotaskQueue* microtasks() const { return microtasks_; }
-  // The page is gone (not CefBaseRefCounted::Release).
-  void Invalidate();
+  PageRecord* record() const { return record_.get(); }
+  int process() const { return record_->process(); }
+  const ProcessExtensions& extensions() const { return record_->extensions(); }
+  v8::MicrotaskQueue* microtasks() const { return record_->microtasks(); }
+  // The page is released (not CefBaseRefCounted::Release).
+  void Invalidate() { record_->MarkReleased(); }
   // From now on GetBrowser() answers null, as CEF does for a frame whose
   // browser it does not know.
-  void DropBrowser() { browser_ = nullptr; }
+  void DropBrowser() { record_->DropBrowser(); }
   // From now on Enter() fails, as CEF's does while script is forbidden.
-  void RefuseEnter() { refuses_enter_ = true; }
+  void RefuseEnter() { record_->RefuseEnter(); }
 
-  // Contexts in existence, for tests of who holds what.
+  // Context objects in existence, for tests of who holds what.
   static int LiveCount();
 
   // CefV8Context
   // Inline: every call into a page asks.
   bool IsValid() override {
-    return valid_ && BoundIsolate() && !context_.IsEmpty();
+    return BoundIsolate() && !record_->context().IsEmpty() &&
+           generation_ == record_->generation();
   }
   CefRefPtr<CefBrowser> GetBrowser() override;
   CefRefPtr<CefFrame> GetFrame() override;
@@ -74,18 +78,11 @@ class CefV8ContextImpl final : public CefV8Context {
 
  private:
   ~CefV8ContextImpl() override;
-  void Untie();
+  // Valid and not in a script-forbidden scope.
+  bool Usable();
 
-  // The V8 context stays referenced for the object's life, as in CEF, so that
-  // an entered context can still be exited after its release.
-  PersistentHandle context_;
-  v8::MicrotaskQueue* microtasks_;
-  int process_;
-  const ProcessExtensions* extensions_;
-  CefRefPtr<CefBrowser> browser_;
-  CefRefPtr<CefFrame> frame_;
-  bool valid_ = true;
-  bool refuses_enter_ = false;
+  CefRefPtr<PageRecord> record_;
+  int generation_;
   int enter_count_ = 0;
 
   IMPLEMENT_THREAD_BOUND_REFCOUNTING(CefV8ContextImpl);

@@ -117,12 +117,13 @@ class V8Extension : private ExtensionText, public v8::Extension {
   static void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto* function =
         static_cast<NativeFunction*>(info.Data().As<v8::External>()->Value());
-    CefV8ContextImpl* context = CefV8ContextImpl::OfCall(info);
+    // A released page's script still reaches the handler, as in CEF.
+    CefRefPtr<CefV8ContextImpl> context = CefV8ContextImpl::OfCall(info);
     if (!context)
       return;
     CefV8Handler* handler = context->extensions().HandlerFor(function->slot);
     if (handler)
-      CallHandler(info, *handler, function->cef_name, context);
+      CallHandler(info, *handler, function->cef_name, context.get());
   }
 
   std::string name_;

@@ -55,7 +55,8 @@ void CallMadeFunction(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* data =
       static_cast<FunctionData*>(info.Data().As<v8::External>()->Value());
   // The function, and so its data, lives while it runs.
-  CallHandler(info, *data->handler, data->name, CefV8ContextImpl::OfCall(info));
+  CallHandler(info, *data->handler, data->name,
+              CefV8ContextImpl::OfCall(info).get());
 }
 
 }  // namespace
@@ -81,6 +82,5 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(
   data->function.Reset(isolate, function);
   data->function.SetWeak(data, &cefv8::Collected);
   cefv8::LiveFunctionData().insert(data);
-  return cefv8::CefV8ValueImpl::Wrap(isolate, function,
-                                     cefv8::CefV8ContextImpl::Current(isolate));
+  return cefv8::CefV8ValueImpl::WrapInCurrentPage(isolate, function);
 }

@@ -1,6 +1,5 @@
 #include "isolate_binding.h"
 
-#include <memory>
 #include <vector>
 
 #include "standin/process.h"
@@ -14,7 +13,6 @@ namespace {
 
 // Plain pointers only: static storage must hold no V8 handle.
 PersistentHandle* g_first_handle = nullptr;
-std::vector<std::unique_ptr<v8::MicrotaskQueue>>* g_queues = nullptr;
 std::vector<void (*)()>* g_unbind_tasks = nullptr;
 
 }  // namespace
@@ -34,8 +32,6 @@ void UnbindIsolate() {
   // Whatever is still held (a leaked reference) loses its handle now.
   while (g_first_handle)
     g_first_handle->Reset();
-  delete g_queues;
-  g_queues = nullptr;
   g_bound_isolate = nullptr;
 }
 
@@ -71,14 +67,6 @@ void PersistentHandle::Unlink() {
   if (next_)
     next_->previous_ = previous_;
   previous_ = next_ = nullptr;
-}
-
-v8::MicrotaskQueue* NewMicrotaskQueue() {
-  if (!g_queues)
-    g_queues = new std::vector<std::unique_ptr<v8::MicrotaskQueue>>;
-  g_queues->push_back(v8::MicrotaskQueue::New(g_bound_isolate,
-                                              v8::MicrotasksPolicy::kExplicit));
-  return g_queues->back().get();
 }
 
 void AddUnbindTask(void (*task)()) {

@@ -26,7 +26,7 @@ inline v8::Isolate* BoundIsolate() {
 
 // Binds |isolate|; call it on the thread that runs it.
 void BindIsolate(v8::Isolate* isolate);
-// Drops every PersistentHandle and every microtask queue, then unbinds.
+// Runs the unbind tasks, drops every PersistentHandle, then unbinds.
 void UnbindIsolate();
 
 // A v8::Global that UnbindIsolate() resets. Empty ones are not linked.
@@ -65,6 +65,8 @@ class PersistentHandle {
                typename v8::WeakCallbackInfo<P>::Callback callback) {
     handle_.SetWeak(parameter, callback, v8::WeakCallbackType::kParameter);
   }
+  // Makes a weak handle strong again.
+  void ClearWeak() { handle_.ClearWeak(); }
 
  private:
   friend void UnbindIsolate();
@@ -75,11 +77,6 @@ class PersistentHandle {
   PersistentHandle* previous_ = nullptr;
   PersistentHandle* next_ = nullptr;
 };
-
-// A queue for one page. Queues must outlive their contexts, which the
-// garbage collector may keep after the page is gone, and must be deleted
-// before the isolate: the binding owns them until UnbindIsolate().
-v8::MicrotaskQueue* NewMicrotaskQueue();
 
 // The simulated process current on the isolate's thread (standin's
 // thread-local, reached without a lookup per use: every native call

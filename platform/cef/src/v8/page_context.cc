@@ -1,5 +1,8 @@
 #include "page_context.h"
 
+#include <memory>
+#include <utility>
+
 #include "extension.h"
 
 namespace cefv8 {
@@ -17,17 +20,20 @@ CefRefPtr<CefV8ContextImpl> CreatePageContext(
   std::vector<const char*> names = V8ExtensionNames(process);
   v8::ExtensionConfiguration configuration(static_cast<int>(names.size()),
                                            names.data());
-  v8::MicrotaskQueue* microtasks = NewMicrotaskQueue();
+  std::unique_ptr<v8::MicrotaskQueue> microtasks =
+      v8::MicrotaskQueue::New(isolate, v8::MicrotasksPolicy::kExplicit);
   // Extension scripts run inside Context::New; their native calls must find
   // no page yet.
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Context> context =
-      v8::Context::New(isolate, &configuration, {}, {}, {}, microtasks);
+      v8::Context::New(isolate, &configuration, {}, {}, {}, microtasks.get());
   if (context.IsEmpty())
     return nullptr;
   context->SetSecurityToken(node_context->GetSecurityToken());
-  return new CefV8ContextImpl(isolate, context, microtasks, process, extensions,
-                              browser, frame);
+  PageRecord* record =
+      PageRecord::Attach(isolate, context, std::move(microtasks), process,
+                         extensions, browser, frame);
+  return new CefV8ContextImpl(record);
 }
 
 }  // namespace cefv8

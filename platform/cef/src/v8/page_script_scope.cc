@@ -8,15 +8,16 @@ namespace {
 
 int g_depth = 0;
 // The pages whose script ran since the outermost scope began: Chromium
-// performs microtasks when the whole script stack has unwound.
-std::vector<v8::MicrotaskQueue*>* g_touched_queues = nullptr;
+// performs microtasks when the whole script stack has unwound. Held, so that
+// a page released and collected meanwhile keeps its queue until then.
+std::vector<CefRefPtr<PageRecord>>* g_touched_pages = nullptr;
 
-void Touch(v8::MicrotaskQueue* queue) {
-  if (!g_touched_queues)
-    g_touched_queues = new std::vector<v8::MicrotaskQueue*>;
-  if (std::find(g_touched_queues->begin(), g_touched_queues->end(), queue) ==
-      g_touched_queues->end()) {
-    g_touched_queues->push_back(queue);
+void Touch(PageRecord* page) {
+  if (!g_touched_pages)
+    g_touched_pages = new std::vector<CefRefPtr<PageRecord>>;
+  if (std::find(g_touched_pages->begin(), g_touched_pages->end(), page) ==
+      g_touched_pages->end()) {
+    g_touched_pages->push_back(page);
   }
 }
 
@@ -26,10 +27,9 @@ PageScriptScope::PageScriptScope(CefV8ContextImpl& context)
     : process_(context.process()),
       context_(context.Handle(BoundIsolate())),
       context_scope_(context_),
-      microtasks_(context.microtasks()),
       try_catch_(BoundIsolate()) {
   ++g_depth;
-  Touch(microtasks_);
+  Touch(context.record());
 }
 
 PageScriptScope::~PageScriptScope() {
@@ -43,9 +43,13 @@ PageScriptScope::~PageScriptScope() {
 // its own.
 void PageScriptScope::PerformCheckpoints() {
   v8::Isolate* isolate = context_->GetIsolate();
-  for (size_t i = 0; i < g_touched_queues->size(); ++i)
-    (*g_touched_queues)[i]->PerformCheckpoint(isolate);
-  g_touched_queues->clear();
+  for (size_t i = 0; i < g_touched_pages->size(); ++i)
+    (*g_touched_pages)[i]->microtasks()->PerformCheckpoint(isolate);
+  g_touched_pages->clear();
+}
+
+bool IsPageScriptRunning() {
+  return g_depth > 0;
 }
 
 }  // namespace cefv8

@@ -28,9 +28,12 @@ class PageScriptScope {
   IsolateProcessScope process_;
   v8::Local<v8::Context> context_;
   v8::Context::Scope context_scope_;
-  v8::MicrotaskQueue* microtasks_;
   v8::TryCatch try_catch_;
 };
+
+// Whether page script is running: the embedder's tasks (process messages)
+// must then wait until it has unwound.
+bool IsPageScriptRunning();
 
 }  // namespace cefv8
 

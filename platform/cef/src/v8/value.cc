@@ -5,7 +5,9 @@
 
 #include "exception.h"
 #include "page_script_scope.h"
+#include "script_forbidden.h"
 #include "strings.h"
+#include "uncaught_exception.h"
 
 namespace cefv8 {
 namespace {
@@ -71,12 +73,34 @@ CefV8ValueImpl* CefV8ValueImpl::Bool(bool value) {
   return result;
 }
 
-CefV8ValueImpl* CefV8ValueImpl::Number(double value) {
+CefV8ValueImpl* CefV8ValueImpl::Number(Type type, double value) {
   if (!BoundIsolate())
     return nullptr;
-  auto* result = new CefV8ValueImpl(Type::kNumber);
+  auto* result = new CefV8ValueImpl(type);
   result->number_ = value;
   return result;
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Int(int32 value) {
+  return Number(Type::kInt, value);
+}
+
+CefV8ValueImpl* CefV8ValueImpl::UInt(uint32 value) {
+  return Number(Type::kUInt, value);
+}
+
+CefV8ValueImpl* CefV8ValueImpl::Double(double value) {
+  return Number(Type::kDouble, value);
+}
+
+// CEF makes the Date in the current context; outside any there is none.
+v8::Local<v8::Value> CefV8ValueImpl::NewDate(v8::Isolate* isolate) const {
+  if (!isolate->InContext())
+    return v8::Undefined(isolate);
+  v8::Local<v8::Value> date;
+  if (!v8::Date::New(isolate->GetCurrentContext(), number_).ToLocal(&date))
+    return v8::Undefined(isolate);
+  return date;
 }
 
 CefV8ValueImpl::CefV8ValueImpl(Type type) : type_(type) {
@@ -106,8 +130,13 @@ void CefV8ValueImpl::Resolve() {
     type_ = Type::kBool;
     bool_ = value->IsTrue();
   } else if (value->IsNumber()) {
-    type_ = Type::kNumber;
     number_ = value.As<v8::Number>()->Value();
+    type_ = IsInt32(number_)    ? Type::kInt
+            : IsUint32(number_) ? Type::kUInt
+                                : Type::kDouble;
+  } else if (value->IsDate()) {
+    type_ = Type::kDate;
+    number_ = value.As<v8::Date>()->ValueOf();
   } else {
     type_ = HandleType(value);
     if (HoldsObject())
@@ -133,6 +162,15 @@ CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Wrap(v8::Isolate* isolate,
   CefRefPtr<CefV8ValueImpl> result = Borrow(value, context);
   result->Keep(isolate);
   return result;
+}
+
+CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::WrapInCurrentPage(
+    v8::Isolate* isolate,
+    v8::Local<v8::Value> value) {
+  // Only an object is tied to a page.
+  CefRefPtr<CefV8ContextImpl> page =
+      value->IsObject() ? CefV8ContextImpl::Current(isolate) : nullptr;
+  return Wrap(isolate, value, page.get());
 }
 
 CefRefPtr<CefV8ValueImpl> CefV8ValueImpl::Borrow(v8::Local<v8::Value> value,
@@ -161,13 +199,13 @@ bool CefV8ValueImpl::IsBool() {
   return Resolved() == Type::kBool;
 }
 bool CefV8ValueImpl::IsInt() {
-  return Resolved() == Type::kNumber && IsInt32(number_);
+  return IsInteger();
 }
 bool CefV8ValueImpl::IsUInt() {
-  return Resolved() == Type::kNumber && IsUint32(number_);
+  return IsInteger();
 }
 bool CefV8ValueImpl::IsDouble() {
-  return Resolved() == Type::kNumber;
+  return IsNumber();
 }
 bool CefV8ValueImpl::IsString() {
   return Resolved() == Type::kString;
@@ -188,6 +226,9 @@ bool CefV8ValueImpl::IsSame(CefRefPtr<CefV8Value> that) {
     return false;
   if (other == this)
     return true;
+  // Every read of a date makes a new Date: CEF compares the times.
+  if (Resolved() == Type::kDate || other->Resolved() == Type::kDate)
+    return type_ == other->type_ && number_ == other->number_;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
   return Get(isolate)->StrictEquals(other->Get(isolate));
@@ -198,23 +239,15 @@ bool CefV8ValueImpl::GetBoolValue() {
 }
 
 int32 CefV8ValueImpl::GetIntValue() {
-  if (IsInt())
-    return static_cast<int32>(number_);
-  if (IsUInt())
-    return static_cast<int32>(static_cast<uint32>(number_));
-  return 0;
+  return IsInteger() ? static_cast<int32>(IntegerBits()) : 0;
 }
 
 uint32 CefV8ValueImpl::GetUIntValue() {
-  if (IsUInt())
-    return static_cast<uint32>(number_);
-  if (IsInt())
-    return static_cast<uint32>(static_cast<int32>(number_));
-  return 0;
+  return IsInteger() ? IntegerBits() : 0;
 }
 
 double CefV8ValueImpl::GetDoubleValue() {
-  return Resolved() == Type::kNumber ? number_ : 0;
+  return IsNumber() ? number_ : 0;
 }
 
 CefString CefV8ValueImpl::GetStringValue() {
@@ -263,14 +296,17 @@ bool CefV8ValueImpl::Object(v8::Isolate* isolate,
 }
 
 void CefV8ValueImpl::Caught(v8::Local<v8::Context> context,
-                            v8::TryCatch& try_catch) {
+                            v8::TryCatch& try_catch,
+                            Catch kind) {
   exception_ = CaughtException(context, try_catch);
+  if (kind == Catch::kVerbose)
+    ReportUncaughtException(context, try_catch);
   if (rethrow_)
     try_catch.ReThrow();
 }
 
 template <typename Result, typename Access>
-Result CefV8ValueImpl::WithObject(Result fallback, Access access) {
+Result CefV8ValueImpl::WithObject(Result fallback, Access access, Catch kind) {
   v8::Isolate* isolate = BoundIsolate();
   if (!isolate)
     return fallback;
@@ -282,7 +318,7 @@ Result CefV8ValueImpl::WithObject(Result fallback, Access access) {
   v8::TryCatch try_catch(isolate);
   Result result = access(isolate, object, context);
   if (try_catch.HasCaught())
-    Caught(context, try_catch);
+    Caught(context, try_catch, kind);
   return result;
 }
 
@@ -311,8 +347,9 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(const CefString& key) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, ToV8String(isolate, key)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
-      });
+        return WrapInCurrentPage(isolate, value);
+      },
+      Catch::kVerbose);
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
@@ -325,8 +362,9 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::GetValue(int index) {
         v8::Local<v8::Value> value;
         if (!object->Get(context, static_cast<uint32_t>(index)).ToLocal(&value))
           return nullptr;
-        return Wrap(isolate, value, CefV8ContextImpl::Current(isolate));
-      });
+        return WrapInCurrentPage(isolate, value);
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::SetValue(const CefString& key,
@@ -336,9 +374,10 @@ bool CefV8ValueImpl::SetValue(const CefString& key,
   if (!source)
     return false;
   return WithObject(
-      false, [&key, source, attribute](v8::Isolate* isolate,
-                                       v8::Local<v8::Object> object,
-                                       v8::Local<v8::Context> context) {
+      false,
+      [&key, source, attribute](v8::Isolate* isolate,
+                                v8::Local<v8::Object> object,
+                                v8::Local<v8::Context> context) {
         v8::Local<v8::String> name = ToV8String(isolate, key);
         // CEF's attribute bits are V8's.
         v8::Maybe<bool> set =
@@ -348,7 +387,8 @@ bool CefV8ValueImpl::SetValue(const CefString& key,
                       context, name, source->Get(isolate),
                       static_cast<v8::PropertyAttribute>(attribute));
         return set.FromMaybe(false);
-      });
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
@@ -356,12 +396,14 @@ bool CefV8ValueImpl::SetValue(int index, CefRefPtr<CefV8Value> value) {
   if (!source || index < 0)
     return false;
   return WithObject(
-      false, [index, source](v8::Isolate* isolate, v8::Local<v8::Object> object,
-                             v8::Local<v8::Context> context) {
+      false,
+      [index, source](v8::Isolate* isolate, v8::Local<v8::Object> object,
+                      v8::Local<v8::Context> context) {
         return object
             ->Set(context, static_cast<uint32_t>(index), source->Get(isolate))
             .FromMaybe(false);
-      });
+      },
+      Catch::kVerbose);
 }
 
 bool CefV8ValueImpl::GetKeys(std::vector<CefString>& keys) {
@@ -409,9 +451,10 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     CefRefPtr<CefV8Context> context,
     CefRefPtr<CefV8Value> object,
     const CefV8ValueList& arguments) {
-  if (Resolved() != Type::kFunction || !IsValid())
+  if (Resolved() != Type::kFunction || !IsValid() || IsScriptForbidden())
     return nullptr;
-  auto* page = static_cast<CefV8ContextImpl*>(context.get());
+  CefRefPtr<CefV8ContextImpl> page =
+      static_cast<CefV8ContextImpl*>(context.get());
   if (page && !page->IsValid())
     return nullptr;
   CefV8ValueImpl* receiver = Usable(object);
@@ -445,8 +488,8 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
                   argc, argv);
   }
   PageScriptScope script(*page);
-  return CallIn(script.context(), script.try_catch(), page, receiver, argc,
-                argv);
+  return CallIn(script.context(), script.try_catch(), page.get(), receiver,
+                argc, argv);
 }
 
 CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
@@ -463,7 +506,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
            .As<v8::Function>()
            ->Call(context, recv, argc, argv)
            .ToLocal(&result)) {
-    Caught(context, try_catch);
+    Caught(context, try_catch, Catch::kVerbose);
     return nullptr;
   }
   return Wrap(isolate, result, page);
@@ -474,19 +517,12 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::CallIn(v8::Local<v8::Context> context,
 namespace {
 
 using cefv8::BoundIsolate;
-using cefv8::CefV8ContextImpl;
 using cefv8::CefV8ValueImpl;
 
 // Objects are made in the current context, as CEF does; outside any context
 // there is none to make them in.
 bool CanMakeObjects(v8::Isolate* isolate) {
   return isolate && isolate->InContext();
-}
-
-CefRefPtr<CefV8Value> WrapNew(v8::Isolate* isolate,
-                              v8::Local<v8::Value> value) {
-  return CefV8ValueImpl::Wrap(isolate, value,
-                              CefV8ContextImpl::Current(isolate));
 }
 
 }  // namespace
@@ -504,15 +540,15 @@ CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32 value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::Int(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32 value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::UInt(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
-  return CefV8ValueImpl::Number(value);
+  return CefV8ValueImpl::Double(value);
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
@@ -520,7 +556,8 @@ CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
   if (!isolate)
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, cefv8::ToV8String(isolate, value));
+  return CefV8ValueImpl::WrapInCurrentPage(isolate,
+                                           cefv8::ToV8String(isolate, value));
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateObject(
@@ -530,7 +567,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject(
   if (!CanMakeObjects(isolate) || accessor || interceptor)
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, v8::Object::New(isolate));
+  return CefV8ValueImpl::WrapInCurrentPage(isolate, v8::Object::New(isolate));
 }
 
 CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
@@ -538,5 +575,6 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length) {
   if (!CanMakeObjects(isolate))
     return nullptr;
   v8::HandleScope scope(isolate);
-  return WrapNew(isolate, v8::Array::New(isolate, length < 0 ? 0 : length));
+  return CefV8ValueImpl::WrapInCurrentPage(
+      isolate, v8::Array::New(isolate, length < 0 ? 0 : length));
 }

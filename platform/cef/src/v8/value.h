@@ -10,17 +10,31 @@
 
 namespace cefv8 {
 
-// A JavaScript value. Undefined, null, booleans and numbers are held inline,
-// as CEF does; strings, objects and the rest through a V8 handle. Objects
-// are tied to the page context that was current when they were wrapped and
-// become invalid when it is released; any access of the wrong type answers
-// 0, false, empty text or null.
+// A JavaScript value, typed when it is wrapped as CEF 4430 types it
+// (CefV8ValueImpl::InitFromV8Value): an int32 number is an INT, else a
+// uint32 number a UINT, else a number a DOUBLE; IsInt() and IsUInt() both
+// answer true for INT and UINT, and GetIntValue()/GetUIntValue() read the
+// same 32 bits. A Date is a date value held as its time: reading it back
+// makes a new Date in the current context. A symbol or a BigInt wraps as no
+// valid value. Undefined, null, booleans, numbers and dates are held inline,
+// as CEF does; strings and objects through a V8 handle. Objects are tied to
+// the page context that was current when they were wrapped and become
+// invalid when it is released; any access of the wrong type answers 0,
+// false, empty text or null. An exception that ExecuteFunctionWithContext,
+// GetValue or SetValue meets is kept (GetException) and reported to the
+// page as an uncaught exception, as CEF's verbose try/catch does
+// (uncaught_exception.h); other operations only keep it.
 class CefV8ValueImpl final : public CefV8Value {
  public:
   // Kept for the wrapper's life.
   static CefRefPtr<CefV8ValueImpl> Wrap(v8::Isolate* isolate,
                                         v8::Local<v8::Value> value,
                                         CefV8ContextImpl* context);
+  // Wrap() tied to the page whose context is current, as CEF ties a value
+  // to the current context.
+  static CefRefPtr<CefV8ValueImpl> WrapInCurrentPage(
+      v8::Isolate* isolate,
+      v8::Local<v8::Value> value);
   // An argument or the receiver of a native call: refers to the caller's
   // handle, which lives as long as the call, and learns what the value is
   // only when asked. Settle() must follow before the call returns.
@@ -66,7 +80,9 @@ class CefV8ValueImpl final : public CefV8Value {
   static CefV8ValueImpl* Undefined();
   static CefV8ValueImpl* Null();
   static CefV8ValueImpl* Bool(bool value);
-  static CefV8ValueImpl* Number(double value);
+  static CefV8ValueImpl* Int(int32 value);
+  static CefV8ValueImpl* UInt(uint32 value);
+  static CefV8ValueImpl* Double(double value);
 
   // The value in the current HandleScope.
   v8::Local<v8::Value> Get(v8::Isolate* isolate) const {
@@ -77,8 +93,12 @@ class CefV8ValueImpl final : public CefV8Value {
         return v8::Null(isolate);
       case Type::kBool:
         return v8::Boolean::New(isolate, bool_);
-      case Type::kNumber:
+      case Type::kInt:
+      case Type::kUInt:
+      case Type::kDouble:
         return v8::Number::New(isolate, number_);
+      case Type::kDate:
+        return NewDate(isolate);
       default:
         if (!borrowed_.IsEmpty())
           return borrowed_;
@@ -94,8 +114,13 @@ class CefV8ValueImpl final : public CefV8Value {
       case Type::kUndefined:
       case Type::kNull:
       case Type::kBool:
-      case Type::kNumber:
+      case Type::kInt:
+      case Type::kUInt:
+      case Type::kDouble:
+      case Type::kDate:
         return true;
+      case Type::kOther:
+        return false;
       default:
         return (!borrowed_.IsEmpty() || !persistent_.IsEmpty()) &&
                (!context_ || context_->IsValid());
@@ -159,15 +184,34 @@ class CefV8ValueImpl final : public CefV8Value {
     kUndefined,
     kNull,
     kBool,
-    kNumber,
+    kInt,
+    kUInt,
+    kDouble,
+    kDate,  // number_ holds the time in milliseconds
     kString,
     kObject,
     kArray,
     kFunction,
-    kOther,  // symbols and bigints
+    kOther,  // symbols and bigints: no valid value
   };
 
   explicit CefV8ValueImpl(Type type);
+  static CefV8ValueImpl* Number(Type type, double value);
+  bool IsNumber() {
+    const Type type = Resolved();
+    return type == Type::kInt || type == Type::kUInt || type == Type::kDouble;
+  }
+  bool IsInteger() {
+    const Type type = Resolved();
+    return type == Type::kInt || type == Type::kUInt;
+  }
+  // The 32 bits an INT or UINT holds.
+  uint32 IntegerBits() const {
+    return type_ == Type::kInt
+               ? static_cast<uint32>(static_cast<int32>(number_))
+               : static_cast<uint32>(number_);
+  }
+  v8::Local<v8::Value> NewDate(v8::Isolate* isolate) const;
   ~CefV8ValueImpl() override;
 
   // Learns what the borrowed value is: primitives move inline, objects tie
@@ -191,7 +235,12 @@ class CefV8ValueImpl final : public CefV8Value {
   bool Object(v8::Isolate* isolate,
               v8::Local<v8::Object>* object,
               v8::Local<v8::Context>* context);
-  void Caught(v8::Local<v8::Context> context, v8::TryCatch& try_catch);
+  // How CEF catches an operation's exception: quietly, or verbosely, which
+  // reports it to the page (uncaught_exception.h).
+  enum class Catch { kQuiet, kVerbose };
+  void Caught(v8::Local<v8::Context> context,
+              v8::TryCatch& try_catch,
+              Catch kind);
   // Calls this function in |context| on |receiver| (else the global object)
   // under |try_catch|: the result wrapped for |page| (null for Node's
   // context), or null with the exception kept.
@@ -205,7 +254,7 @@ class CefV8ValueImpl final : public CefV8Value {
   // HandleScope, keeping what it throws; answers fallback when this is no
   // live object.
   template <typename Result, typename Access>
-  Result WithObject(Result fallback, Access access);
+  Result WithObject(Result fallback, Access access, Catch kind = Catch::kQuiet);
 
   Type type_;
   bool bool_ = false;
