@@ -3,14 +3,17 @@
 
 #include <string>
 
+#include "include/base/cef_string16.h"
 #include "include/internal/cef_string.h"
 
 namespace KeloClientSubProcess {
 
 // An event name as the page wrote it, unit for unit: names that differ only
 // in unpaired surrogates stay distinct (UTF-8 would turn each into U+FFFD),
-// and the table orders names by their UTF-16 code units.
-using EventName = std::basic_string<CefString::char_type>;
+// and the table orders names by their UTF-16 code units. CEF's own string of
+// its char type, whose character traits it supplies where char16 is no
+// character type of the language.
+using EventName = base::string16;
 
 inline EventName ToEventName(const CefString& text) {
   return EventName(text.c_str(), text.length());
