@@ -15,8 +15,10 @@ namespace KeloClientSubProcess {
 // character type of the language.
 using EventName = base::string16;
 
+// (Not from c_str(): it is null for empty text, and the empty name is a
+// name like any other.)
 inline EventName ToEventName(const CefString& text) {
-  return EventName(text.c_str(), text.length());
+  return text.ToString16();
 }
 
 // The name as the log shows it: UTF-8, an unpaired surrogate as U+FFFD.
