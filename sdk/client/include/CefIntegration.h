@@ -1,5 +1,5 @@
-#ifndef SRC_WORKER_CEFINTEGRATION_H_
-#define SRC_WORKER_CEFINTEGRATION_H_
+#ifndef SDK_CLIENT_INCLUDE_CEFINTEGRATION_H_
+#define SDK_CLIENT_INCLUDE_CEFINTEGRATION_H_
 
 // The client's CEF integration library, CefIntegration.dll, as the worker
 // calls it.
@@ -68,4 +68,4 @@ class CefJSConversion {
 
 }  // namespace cefIntegration
 
-#endif  // SRC_WORKER_CEFINTEGRATION_H_
+#endif  // SDK_CLIENT_INCLUDE_CEFINTEGRATION_H_

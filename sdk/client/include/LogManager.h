@@ -1,5 +1,5 @@
-#ifndef SRC_WORKER_LOGMANAGER_H_
-#define SRC_WORKER_LOGMANAGER_H_
+#ifndef SDK_CLIENT_INCLUDE_LOGMANAGER_H_
+#define SDK_CLIENT_INCLUDE_LOGMANAGER_H_
 
 // The client's log library, LogManager.dll, as the worker calls it.
 
@@ -143,4 +143,4 @@ class LogManager {
 
 }  // namespace clientCommon
 
-#endif  // SRC_WORKER_LOGMANAGER_H_
+#endif  // SDK_CLIENT_INCLUDE_LOGMANAGER_H_
