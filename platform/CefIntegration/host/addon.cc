@@ -58,7 +58,7 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
   {
     cefv8::PageScriptScope script(*page.context);
     v8::Local<v8::Value> result;
-    if (run(script.context()).ToLocal(&result)) {
+    if (script.MayRun() && run(script.context()).ToLocal(&result)) {
       int limit = kCopyDepth;
       copy = CopyValue(isolate, result, node, limit);
     } else {

@@ -196,7 +196,9 @@ class Renderer {
 
 // For tests and benchmarks of the stand-in itself.
 const testing = {
-  installProbe: (renderer) => addon.testing.installProbe(renderer._id),
+  // |atLoad|: script that the probe extension runs while a page's context
+  // is made.
+  installProbe: (renderer, atLoad) => addon.testing.installProbe(renderer._id, atLoad),
   installBench: (renderer) => addon.testing.installBench(renderer._id),
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
