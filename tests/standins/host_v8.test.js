@@ -97,8 +97,8 @@ test('current and entered contexts', () => {
     mainFrameIsFrame: false,
     globalIsReceiver: true
   })
-  first.eval("keloProbe('remember')")
-  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), {
+  second.eval("keloProbe('remember')")
+  assert.deepEqual(first.eval("keloProbe('enterRemembered')"), {
     entered: true,
     currentIsRemembered: true,
     enteredIsRemembered: true,
@@ -107,8 +107,8 @@ test('current and entered contexts', () => {
     currentIsCallerAfterExit: true,
     exitAgain: false
   })
-  first.release()
-  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), { entered: false })
+  second.release()
+  assert.deepEqual(first.eval("keloProbe('enterRemembered')"), { entered: false })
   assert.deepEqual(renderer.executeOutsideContext('keloProbe', ['context']),
     { inContext: false, hasCurrent: false })
   renderer.close()

@@ -145,9 +145,10 @@ void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   standin::ProcessScope process(renderer->process());
   v8::HandleScope scope(info.GetIsolate());
-  if (info[2]->IsFalse())
-    page->context->DropBrowser();
-  renderer->ReleasePage(*page, info[1]->IsTrue());
+  Renderer::Release how;
+  how.with_frame = info[1]->IsTrue();
+  how.with_browser = !info[2]->IsFalse();
+  renderer->ReleasePage(*page, how);
 }
 
 void EvalInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {

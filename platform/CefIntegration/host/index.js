@@ -44,6 +44,21 @@ function originOf (url) {
   }
 }
 
+// Where a same-document navigation (history.pushState, a fragment change)
+// from |current| to |target| leads, or null when it must not: Chromium
+// keeps such a navigation within the document's origin. A page whose origin
+// is opaque (about:blank, data:) keeps its URL here.
+function sameDocumentUrl (current, target) {
+  let url
+  try {
+    url = new URL(target, current)
+  } catch (e) {
+    return null
+  }
+  const origin = originOf(current)
+  return origin !== 'null' && url.origin === origin ? url.href : null
+}
+
 class Page {
   constructor (renderer, id, browserId, url) {
     this._renderer = renderer
@@ -159,6 +174,8 @@ class Renderer {
         return this._storageOf(page.origin, args)
       case 'send':
         return this._answer(page, ...args)
+      case 'navigate':
+        return sameDocumentUrl(...args)
       default:
         throw new Error(`the page globals asked for ${operation}`)
     }
