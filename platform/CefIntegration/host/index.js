@@ -6,7 +6,7 @@
 const fs = require('node:fs')
 const os = require('node:os')
 const path = require('node:path')
-const { describeMessageArgument, ForcedDouble } = require('./message_arguments')
+const { describeMessageArgument, ForcedDouble, NestedTooDeep } = require('./message_arguments')
 const { readRecords } = require('./records')
 
 const repository = path.join(__dirname, '..', '..', '..')
@@ -127,8 +127,16 @@ class Renderer {
   // Answers whether the worker handled the message; undefined when it was
   // sent while page script runs (from a callback, say): it then waits until
   // the running task ends, as Chromium delivers messages as tasks of their own.
+  // False when it never reaches the worker: the browser has no page, or a
+  // value is nested deeper than Chromium's IPC carries (message_arguments.js).
   sendProcessMessage (browserId, name, args = []) {
-    const described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    let described
+    try {
+      described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    } catch (e) {
+      if (e instanceof NestedTooDeep) return false
+      throw e
+    }
     return addon.sendProcessMessage(this._id, browserId, name, described)
   }
 
