@@ -88,7 +88,7 @@ class Page {
   // With browser: false the page's browser went first: CEF then finds no
   // browser for the frame and releases the context without OnContextReleased.
   release ({ frame = true, browser = true } = {}) {
-    addon.releasePage(this._id, frame, browser)
+    this._renderer._forget(addon.releasePage(this._id, frame, browser))
   }
 
   // { level: 'log' | 'info' | 'warn' | 'error' | 'debug', text } in order;
@@ -166,10 +166,19 @@ class Renderer {
     this._requestHandler = handler
   }
 
+  // What the renderer served goes with it: its pages (each keeps its own
+  // console messages for whoever holds it) and its local storage.
   close () {
     if (this._id === 0) return
     addon.closeRenderer(this._id)
     this._id = 0
+    this._pages.clear()
+    this._storage.clear()
+  }
+
+  // Released pages never ask the renderer for anything again.
+  _forget (pageIds) {
+    for (const id of pageIds) this._pages.delete(id)
   }
 
   _serve (pageId, operation, args) {
