@@ -1,8 +1,11 @@
 // The page globals: what a browser page has, and the meeting client's other
-// scripts give it, as far as the keloClient extension needs them. Runs as a
-// V8 extension before the worker's own, in every page of a renderer; its
-// native function KeloHost reaches the renderer host. The reserved
-// request host's name replaces RESERVED_HOST before registration.
+// scripts give it, as far as the keloClient extension and page script that
+// uses it need them. Runs as a V8 extension before the worker's own, in
+// every page of a renderer; its native function KeloHost reaches the
+// renderer host. The reserved request host's name replaces RESERVED_HOST
+// before registration. Limits: the document is its URL and location only;
+// location has href and hash; history.state is the object given (Chromium
+// keeps a structured clone); no navigation leaves the document.
 ;(function (global) {
   // V8 requires the semicolon after a native declaration.
   native function KeloHost();
