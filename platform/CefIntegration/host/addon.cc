@@ -148,21 +148,12 @@ void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
   Renderer::Release how;
   how.with_frame = info[1]->IsTrue();
   how.with_browser = !info[2]->IsFalse();
-  std::vector<int> live;
-  for (const auto& entry : State().pages) {
-    if (entry.second.renderer == renderer && !entry.second.page->released)
-      live.push_back(entry.first);
-  }
-  renderer->ReleasePage(*page, how);
   // The ids of the pages that went: the page, and its subframes with it.
   v8::Local<v8::Context> node = info.GetIsolate()->GetCurrentContext();
   v8::Local<v8::Array> gone = v8::Array::New(info.GetIsolate());
-  for (int id : live) {
-    auto it = State().pages.find(id);
-    if (it != State().pages.end() && it->second.page->released) {
-      gone->Set(node, gone->Length(), v8::Integer::New(info.GetIsolate(), id))
-          .Check();
-    }
+  for (int id : renderer->ReleasePage(*page, how)) {
+    gone->Set(node, gone->Length(), v8::Integer::New(info.GetIsolate(), id))
+        .Check();
   }
   info.GetReturnValue().Set(gone);
 }

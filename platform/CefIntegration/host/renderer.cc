@@ -150,13 +150,14 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   return opened;
 }
 
-void Renderer::ReleasePage(Page& page, const Release& how) {
+std::vector<int> Renderer::ReleasePage(Page& page, const Release& how) {
+  std::vector<int> gone;
   if (page.released)
-    return;
+    return gone;
   page.released = true;
   const bool main = page.frame->IsMain();
   if (main)
-    ReleaseSubframes(page, how);
+    gone = ReleaseSubframes(page, how);
   if (!how.with_browser)
     page.context->DropBrowser();
   cefIntegration::RenderDelegate* render_delegate = delegate();
@@ -174,15 +175,22 @@ void Renderer::ReleasePage(Page& page, const Release& how) {
   page.frame->Detach();
   if (main)
     page.browser->SetMainFrame(nullptr);
+  gone.push_back(page.id);
+  return gone;
 }
 
 // In the order they were opened, as Chromium detaches a frame's children.
-void Renderer::ReleaseSubframes(const Page& main, const Release& how) {
+std::vector<int> Renderer::ReleaseSubframes(const Page& main,
+                                            const Release& how) {
+  std::vector<int> gone;
   for (size_t i = 0; i < pages_.size(); ++i) {
     Page& page = *pages_[i];
-    if (&page != &main && page.browser == main.browser)
-      ReleasePage(page, how);
+    if (&page != &main && page.browser == main.browser) {
+      for (int id : ReleasePage(page, how))
+        gone.push_back(id);
+    }
   }
+  return gone;
 }
 
 Page* Renderer::PageOf(CefRefPtr<CefV8Context> context) const {

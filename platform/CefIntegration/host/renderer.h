@@ -77,8 +77,9 @@ class Renderer {
   // reference to the page's context. A released page stays released. When
   // the page is its browser's main frame, the browser's other pages (its
   // subframes) go first, each the same way, as Chromium detaches a frame's
-  // children before the frame.
-  void ReleasePage(Page& page, const Release& how);
+  // children before the frame. Answers the ids of the pages that went, in
+  // that order (none when the page was released already).
+  std::vector<int> ReleasePage(Page& page, const Release& how);
   Page* PageOf(CefRefPtr<CefV8Context> context) const;
 
   // Zero-delay timers: every timer queued before RunTimers runs, in order,
@@ -150,7 +151,7 @@ class Renderer {
   };
 
   CefRefPtr<Browser> BrowserOf(int browser_id);
-  void ReleaseSubframes(const Page& main, const Release& how);
+  std::vector<int> ReleaseSubframes(const Page& main, const Release& how);
   static void CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   int process_;
