@@ -126,6 +126,17 @@ test('while script is forbidden, contexts refuse and functions do not run', () =
   renderer.close()
 })
 
+// What the probe reports of a valid context that Chromium knows no frame for.
+const FRAMELESS_CONTEXT = {
+  inContext: true,
+  hasCurrent: true,
+  valid: true,
+  currentIsSame: true,
+  currentIsNew: true,
+  browser: false,
+  frame: false
+}
+
 // CEF makes a new valid context object for script of a released page that
 // still runs; Chromium finds no frame for it, so it has no browser either.
 test('script of a page released while it runs still calls its handler, without browser or frame', () => {
@@ -134,15 +145,7 @@ test('script of a page released while it runs still calls its handler, without b
   page.expose('releaseSelf', () => page.release())
   assert.deepEqual(page.eval(`keloProbe('remember')
     releaseSelf()
-    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [{
-    inContext: true,
-    hasCurrent: true,
-    valid: true,
-    currentIsSame: true,
-    currentIsNew: true,
-    browser: false,
-    frame: false
-  }, { entered: false }])
+    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [FRAMELESS_CONTEXT, { entered: false }])
   renderer.close()
 })
 
@@ -168,15 +171,7 @@ test("an extension's native calls while its page's context is made reach the han
   const renderer = new Renderer({ scriptResource: false })
   testing.installProbe(renderer, "keloProbe('keep', keloProbe('context')); keloProbe('remember')")
   const page = renderer.openPage({ browserId: 2, url: 'https://meeting.example/loading' })
-  assert.deepEqual(page.eval("keloProbe('kept')"), {
-    inContext: true,
-    hasCurrent: true,
-    valid: true,
-    currentIsSame: true,
-    currentIsNew: true,
-    browser: false,
-    frame: false
-  })
+  assert.deepEqual(page.eval("keloProbe('kept')"), FRAMELESS_CONTEXT)
   // The context remembered while loading is the page's own, now placed.
   assert.equal(page.eval("keloProbe('enterRemembered').enteredIsRemembered"), true)
   assert.equal(page.eval("keloProbe('context').frameUrl"), 'https://meeting.example/loading')
