@@ -87,6 +87,8 @@ class Page {
 
   // With browser: false the page's browser went first: CEF then finds no
   // browser for the frame and releases the context without OnContextReleased.
+  // A browser's main page (the first opened while it had none) takes its
+  // subframes along, released first in the same way.
   release ({ frame = true, browser = true } = {}) {
     this._renderer._forget(addon.releasePage(this._id, frame, browser))
   }
