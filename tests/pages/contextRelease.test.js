@@ -54,19 +54,19 @@ test("a release removes the context's registrations and names left empty", () =>
 
 test("a browser's registration from another context survives", () => {
   const renderer = new Renderer()
-  const released = openPage(renderer, 3, 'first')
-  const kept = openPage(renderer, 3, 'second')
-  register(released, 'x', 'first')
-  register(kept, 'x', 'second')
+  const kept = openPage(renderer, 3, 'main')
+  const released = openPage(renderer, 3, 'subframe')
+  register(released, 'x', 'subframe')
+  register(kept, 'x', 'main')
 
   assert.deepEqual(releaseRecords(renderer, released), [
     ['ERROR', 'do.it callback OnContextReleased key:x, nIdentifier:3'],
-    ['INFO', `OnContextReleased identifier:3, url:${urlOf(3, 'first')}`]
+    ['INFO', `OnContextReleased identifier:3, url:${urlOf(3, 'subframe')}`]
   ])
   assert.deepEqual(fireRecords(renderer, kept, 'x'), [
     ['INFO', 'FireEvent eventName:x, from nIdentifier:3, to:[3, ]']
   ])
-  assert.deepEqual(kept.eval('got'), ['second'])
+  assert.deepEqual(kept.eval('got'), ['main'])
   renderer.close()
 })
 
@@ -91,8 +91,8 @@ test('a name emptied by unregistration goes with the next release of any context
 
 test('values stored from the released context go, whoever holds them', () => {
   const renderer = new Renderer()
-  const released = openPage(renderer, 1, 'storing')
   const other = openPage(renderer, 1, 'other')
+  const released = openPage(renderer, 1, 'storing')
   const two = openPage(renderer, 2)
   const seven = openPage(renderer, 7)
   released.eval(`keloClient.Meeting.setRenderObject('held', { n: 1 })

@@ -109,7 +109,7 @@ test('FireEventByJSPass hands its parameter over converted and logs it as JSON',
     await t.test(JSON.stringify(c.param), () => {
       heard.length = 0
       const log = recorded(renderer, () => {
-        renderer.sendProcessMessage(5, 'FireEventByJSPass', [{ eventname: 'p', param: c.param }])
+        renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'p', param: c.param }])
       })
       assert.deepEqual(log[1], ['INFO', `FireEvent eventName:p, param:${c.text}, to nIdentifier:[3, ]`])
       assert.equal(heard.length, 1)
@@ -158,9 +158,9 @@ test('other process messages are logged and left unhandled', async (t) => {
   for (const name of ['SomethingElse', 'fireEventByJSPass', '']) {
     await t.test(JSON.stringify(name), () => {
       const log = recorded(renderer, () => {
-        assert.equal(renderer.sendProcessMessage(7, name, [{ eventname: 'm', param: 1 }]), false)
+        assert.equal(renderer.sendProcessMessage(3, name, [{ eventname: 'm', param: 1 }]), false)
       })
-      assert.deepEqual(log, [['INFO', `OnProcessMessageReceived name: ${name}, identifier:7`]])
+      assert.deepEqual(log, [['INFO', `OnProcessMessageReceived name: ${name}, identifier:3`]])
     })
   }
   assert.deepEqual(heard, [])

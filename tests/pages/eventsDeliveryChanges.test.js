@@ -9,10 +9,13 @@ const { Renderer } = require('../../platform/CefIntegration/host')
 const { recorded, openListeningPage, listen, fire } = require('./eventPages')
 
 // Pages a (browser 3), b (browser 3) and c (browser 5), each able to run an
-// action of the host by name: act('releaseB') and so on.
+// action of the host by name: act('releaseB') and so on. A and b are
+// subframes (browser 3's main frame holds an idle page), so that either can
+// go alone.
 function threePages () {
   const renderer = new Renderer()
   const heard = []
+  renderer.openPage({ browserId: 3, url: 'https://meeting.example/main' })
   const pages = {
     a: openListeningPage(renderer, heard, { browserId: 3, tag: 'a' }),
     b: openListeningPage(renderer, heard, { browserId: 3, tag: 'b' }),

@@ -9,10 +9,11 @@ function openPage (renderer, browserId, tag) {
 }
 
 // The browsers whose registrations a message fire of |eventName| reaches,
-// as the handler logs them.
+// as the handler logs them. The message comes through browser 3, which
+// every test here has.
 function recipients (renderer, eventName) {
   const log = recorded(renderer, () => {
-    renderer.sendProcessMessage(1, 'FireEventByJSPass', [{ eventname: eventName, param: null }])
+    renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: eventName, param: null }])
   })
   return log[1][1]
 }
@@ -183,10 +184,11 @@ test('a name emptied by unregistering stays until the next context release', () 
 
 test('a context release removes its registrations, name by name', () => {
   const renderer = new Renderer()
+  // The released page is a subframe: the main frame's page stays.
+  const main = openPage(renderer, 3, 'a-main')
   const page = openPage(renderer, 3, 'a')
-  const frame = openPage(renderer, 3, 'a-frame')
   event(page, 'registerEvent', "['b', function () {}]")
-  event(frame, 'registerEvent', "['b', function () {}]")
+  event(main, 'registerEvent', "['b', function () {}]")
   event(page, 'registerEvent', "['a', function () {}]")
   event(page, 'registerEvent', "['b', function () {}]")
 

@@ -71,7 +71,12 @@ class World {
       this.renderer.sendProcessMessage(1, 'FireEventByJSPass', [{ eventname: 'ev', param: null }])
     } else if (action.startsWith('release') && !target.released) {
       target.release()
-      target.released = true
+      // The first page of a browser is its main frame's: its subframes go
+      // with it.
+      const main = this.all.find((page) => page.browserId === target.browserId) === target
+      for (const page of this.all) {
+        if (page === target || (main && page.browserId === target.browserId)) page.released = true
+      }
     } else if (action.startsWith('detach') && !target.released) {
       testing.detachBrowser(target)
       this.gone.add(target)

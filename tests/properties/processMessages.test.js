@@ -109,6 +109,9 @@ const message = fc.record({
 
 // What OnProcessMessageReceived answers and logs, and the callbacks it calls.
 function expectedMessage (model, { browserId, name, args }) {
+  // CEF delivers a message through a frame of its browser: one with no
+  // page never receives it.
+  if (!BROWSERS.includes(browserId)) return { handled: false, called: [], records: [] }
   const records = [H('INFO', `OnProcessMessageReceived name: ${logText(name)}, identifier:${browserId}`)]
   const refused = (text) => ({ handled: false, called: [], records: [...records, H('ERROR', text)] })
   if (name !== 'FireEventByJSPass') return { handled: false, called: [], records }

@@ -45,7 +45,9 @@ class Bench {
       this.cases = 0
       this.read = 0
     } else if (previous) {
-      for (const page of previous.pages) page.release()
+      // The last opened first: a browser's subframes before its main
+      // frame's page, which would take them along.
+      for (const page of [...previous.pages].reverse()) page.release()
     }
     if (this.failed) previous = null
     this.failed = false

@@ -54,7 +54,13 @@ class World {
     const seq = ++this.opened
     const page = openListeningPage(this.renderer, this.heard, browserId, `https://meeting.example/p${seq}`)
     page.seq = seq
+    // The first page of a browser with none is its main frame's.
+    page.main = !this.hasPage(browserId)
     this.pages.push(page)
+  }
+
+  hasPage (browserId) {
+    return this.pages.some((page) => page.browserId === browserId)
   }
 
   pageAt (index) {
@@ -104,6 +110,8 @@ function perform (world, step) {
       const payload = { eventname: step.name, param }
       if (step.target !== 0) payload.transmitbrowser = step.target
       const answer = world.renderer.sendProcessMessage(step.browser, 'FireEventByJSPass', [payload])
+      // CEF delivers through a frame of the browser: one with no page gets nothing.
+      if (!world.hasPage(step.browser)) return { answer, expected: { result: false, records: [] } }
       const fire = model.messageFire(step.name, JSON.stringify(param), step.target)
       const received = { result: true, records: [H('INFO', `OnProcessMessageReceived name: FireEventByJSPass, identifier:${step.browser}`), ...fire.records] }
       return { answer, expected: received, heard: fire.called.map((r) => ({ tag: r.callback, args: [param] })) }
@@ -136,8 +144,11 @@ function perform (world, step) {
     case 'releasePage': {
       const p = at()
       p.release({ frame: step.frame })
-      world.pages.splice(world.pages.indexOf(p), 1)
-      return { answer: null, expected: { result: null, records: model.release(p, step.frame) } }
+      // A main frame's page takes its browser's subframes along, each
+      // released before it, in the order they were opened.
+      const gone = [...world.pages.filter((q) => p.main && q !== p && q.browserId === p.browserId), p]
+      world.pages = world.pages.filter((q) => !gone.includes(q))
+      return { answer: null, expected: { result: null, records: gone.flatMap((q) => model.release(q, step.frame)) } }
     }
   }
 }

@@ -84,10 +84,13 @@ test('values that cannot travel in a message are refused', () => {
   renderer.close()
 })
 
-test('message values nest up to the host\'s depth limit; deeper ones are refused plainly', async (t) => {
-  const LIMIT = 1000
-  const nest = (depth, wrap) => {
-    let value = 'core'
+// Chromium's IPC carries a message's values nested 200 levels deep at most,
+// an argument at level 1: a message with a deeper value cannot be read, and
+// never reaches the renderer.
+test('message values nested 200 levels deep arrive; a message with a deeper one never does', async (t) => {
+  const LEVELS = 200
+  const nest = (depth, wrap, core = 'core') => {
+    let value = core
     for (let i = 0; i < depth; i++) value = wrap(value)
     return value
   }
@@ -97,40 +100,49 @@ test('message values nest up to the host\'s depth limit; deeper ones are refused
   page.eval(`var reached = null
     keloClient.V8Execute.event('registerEvent', ['deep', function (v) {
       var depth = 0
-      while (typeof v === 'object') { v = Array.isArray(v) ? v[0] : v.k; depth++ }
+      while (typeof v === 'object' && v !== null) { v = Array.isArray(v) ? v[0] : v.k; depth++ }
       reached = [depth, v]
     }])`)
+  // The event dictionary is level 1 and the parameter level 2: the core of
+  // a parameter of n lists or dictionaries is at level n + 2.
+  const fire = (param) => renderer.sendProcessMessage(1, 'FireEventByJSPass', [{ eventname: 'deep', param }])
   for (const [shape, wrap] of Object.entries(shapes)) {
     await t.test(shape, () => {
-      // The event dictionary holds the parameter: one level of the limit.
-      assert.equal(renderer.sendProcessMessage(1, 'FireEventByJSPass',
-        [{ eventname: 'deep', param: nest(LIMIT - 1, wrap) }]), true)
-      assert.deepEqual(page.eval('reached'), [LIMIT - 1, 'core'])
-      for (const depth of [LIMIT + 1, 60000]) {
-        assert.throws(() => renderer.sendProcessMessage(1, 'Any', [nest(depth, wrap)]),
-          { name: 'RangeError', message: `a process message argument is nested deeper than ${LIMIT} levels` })
-      }
+      assert.equal(fire(nest(LEVELS - 2, wrap)), true)
+      assert.deepEqual(page.eval('reached'), [LEVELS - 2, 'core'])
+      // An empty list at level 200 holds nothing deeper.
+      assert.equal(fire(nest(LEVELS - 2, wrap, [])), true)
+      assert.deepEqual(page.eval('reached'), [LEVELS - 1, undefined])
+      const mark = renderer.records().length
+      for (const depth of [LEVELS - 1, 60000]) assert.equal(fire(nest(depth, wrap)), false)
+      assert.equal(renderer.records().length, mark, 'the worker never saw those messages')
     })
   }
   renderer.close()
 })
 
 // Chromium's JSON writer counts every value a level, the parameter itself
-// the first, and writes nothing for a value at level 200.
-test('a message parameter is logged as JSON up to the nesting Chromium writes', async (t) => {
+// the first, and writes nothing for a value at level 200; a parameter that
+// deep is one level deeper in the message than Chromium's IPC carries, so
+// the deepest parameter that arrives is written whole.
+test('a message parameter is logged as JSON up to the nesting Chromium carries', async (t) => {
   const wrapped = (lists) => {
     let value = 7
     for (let i = 0; i < lists; ++i) value = [value]
     return value
   }
-  const cases = [[198, '['.repeat(198) + '7' + ']'.repeat(198)], [199, '']]
-  for (const [lists, text] of cases) {
+  const cases = [[198, true, '['.repeat(198) + '7' + ']'.repeat(198)], [199, false, null]]
+  for (const [lists, arrives, text] of cases) {
     await t.test(`7 inside ${lists} lists`, () => {
       const renderer = new Renderer()
       const page = renderer.openPage({ browserId: 3, url: 'https://meeting.example/3' })
       page.eval("keloClient.V8Execute.event('registerEvent', ['deep', function () {}])")
-      renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'deep', param: wrapped(lists) }])
-      assert.equal(renderer.records().at(-1).text, `FireEvent eventName:deep, param:${text}, to nIdentifier:[3, ]`)
+      const mark = renderer.records().length
+      assert.equal(renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'deep', param: wrapped(lists) }]), arrives)
+      const texts = renderer.records().slice(mark).map((r) => r.text)
+      assert.deepEqual(texts, arrives
+        ? ['OnProcessMessageReceived name: FireEventByJSPass, identifier:3', `FireEvent eventName:deep, param:${text}, to nIdentifier:[3, ]`]
+        : [])
       renderer.close()
     })
   }

@@ -97,8 +97,8 @@ test('current and entered contexts', () => {
     mainFrameIsFrame: false,
     globalIsReceiver: true
   })
-  first.eval("keloProbe('remember')")
-  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), {
+  second.eval("keloProbe('remember')")
+  assert.deepEqual(first.eval("keloProbe('enterRemembered')"), {
     entered: true,
     currentIsRemembered: true,
     enteredIsRemembered: true,
@@ -107,8 +107,8 @@ test('current and entered contexts', () => {
     currentIsCallerAfterExit: true,
     exitAgain: false
   })
-  first.release()
-  assert.deepEqual(second.eval("keloProbe('enterRemembered')"), { entered: false })
+  second.release()
+  assert.deepEqual(first.eval("keloProbe('enterRemembered')"), { entered: false })
   assert.deepEqual(renderer.executeOutsideContext('keloProbe', ['context']),
     { inContext: false, hasCurrent: false })
   renderer.close()
@@ -126,6 +126,17 @@ test('while script is forbidden, contexts refuse and functions do not run', () =
   renderer.close()
 })
 
+// What the probe reports of a valid context that Chromium knows no frame for.
+const FRAMELESS_CONTEXT = {
+  inContext: true,
+  hasCurrent: true,
+  valid: true,
+  currentIsSame: true,
+  currentIsNew: true,
+  browser: false,
+  frame: false
+}
+
 // CEF makes a new valid context object for script of a released page that
 // still runs; Chromium finds no frame for it, so it has no browser either.
 test('script of a page released while it runs still calls its handler, without browser or frame', () => {
@@ -134,15 +145,7 @@ test('script of a page released while it runs still calls its handler, without b
   page.expose('releaseSelf', () => page.release())
   assert.deepEqual(page.eval(`keloProbe('remember')
     releaseSelf()
-    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [{
-    inContext: true,
-    hasCurrent: true,
-    valid: true,
-    currentIsSame: true,
-    currentIsNew: true,
-    browser: false,
-    frame: false
-  }, { entered: false }])
+    ;[keloProbe('context'), keloProbe('enterRemembered')]`), [FRAMELESS_CONTEXT, { entered: false }])
   renderer.close()
 })
 
@@ -159,4 +162,52 @@ test('renderers dispatch to their own handlers and keep their own pages', () => 
   assert.deepEqual([a.consoleMessages(), b.consoleMessages()], [[{ level: 'log', text: 'from a' }], []])
   probed.close()
   plain.close()
+})
+
+// CEF's own v8_unittest (mode V8_EXTENSION) checks that a native function
+// the extension's script calls while it loads reaches Execute. The context
+// is then valid, but Chromium knows no frame for it yet.
+test("an extension's native calls while its page's context is made reach the handler", () => {
+  const renderer = new Renderer({ scriptResource: false })
+  testing.installProbe(renderer, "keloProbe('keep', keloProbe('context')); keloProbe('remember')")
+  const page = renderer.openPage({ browserId: 2, url: 'https://meeting.example/loading' })
+  assert.deepEqual(page.eval("keloProbe('kept')"), FRAMELESS_CONTEXT)
+  // The context remembered while loading is the page's own, now placed.
+  assert.equal(page.eval("keloProbe('enterRemembered').enteredIsRemembered"), true)
+  assert.equal(page.eval("keloProbe('context').frameUrl"), 'https://meeting.example/loading')
+  renderer.close()
+})
+
+// Chromium keeps one microtask queue for all the windows of a renderer and
+// performs it when the outermost script ends, whichever page that was.
+test("a job that page A's function queues, called from page B's script, runs when B's script ends", () => {
+  const renderer = probeRenderer()
+  const a = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  const b = renderer.openPage({ browserId: 2, url: 'https://meeting.example/b' })
+  a.eval(`var log = []
+    keloProbe('keep', function (tag) { Promise.resolve(tag).then(function (t) { log.push(t) }) })`)
+  assert.deepEqual(b.eval(`var seen = []
+    keloProbe('call', keloProbe('kept'), null, 'from b')
+    keloProbe('call', function () { seen.push('nested call ended') }, null)
+    seen`), ['nested call ended'])
+  assert.deepEqual(a.eval('log'), ['from b'], 'the job ran before page A ran script again')
+  renderer.close()
+})
+
+// Blink's script runner refuses a script run or function call of the
+// embedder nested 44 deep with a RangeError, which the page's handlers see.
+test('embedder calls nested past Blink\'s limit throw a RangeError into the page', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/deep' })
+  // 44 runs and calls nest, page.eval the outermost; the 45th is refused.
+  assert.deepEqual(page.eval(`var runs = 0, errors = []
+    onerror = function (message) { errors.push(message) }
+    function dive () { runs++; keloProbe('call', dive, null) }
+    dive()
+    ;[runs, errors]`), [44, ['Uncaught RangeError: Maximum call stack size exceeded.']])
+  let evals = 0
+  page.expose('evalAgain', () => { evals++; page.eval('evalAgain()') })
+  assert.throws(() => page.eval('evalAgain()'), /RangeError: Maximum call stack size exceeded\./)
+  assert.equal(evals, 44)
+  renderer.close()
 })

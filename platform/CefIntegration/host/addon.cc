@@ -58,7 +58,7 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
   {
     cefv8::PageScriptScope script(*page.context);
     v8::Local<v8::Value> result;
-    if (run(script.context()).ToLocal(&result)) {
+    if (script.MayRun() && run(script.context()).ToLocal(&result)) {
       int limit = kCopyDepth;
       copy = CopyValue(isolate, result, node, limit);
     } else {
@@ -145,9 +145,17 @@ void ReleasePage(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   standin::ProcessScope process(renderer->process());
   v8::HandleScope scope(info.GetIsolate());
-  if (info[2]->IsFalse())
-    page->context->DropBrowser();
-  renderer->ReleasePage(*page, info[1]->IsTrue());
+  Renderer::Release how;
+  how.with_frame = info[1]->IsTrue();
+  how.with_browser = !info[2]->IsFalse();
+  // The ids of the pages that went: the page, and its subframes with it.
+  v8::Local<v8::Context> node = info.GetIsolate()->GetCurrentContext();
+  v8::Local<v8::Array> gone = v8::Array::New(info.GetIsolate());
+  for (int id : renderer->ReleasePage(*page, how)) {
+    gone->Set(node, gone->Length(), v8::Integer::New(info.GetIsolate(), id))
+        .Check();
+  }
+  info.GetReturnValue().Set(gone);
 }
 
 void EvalInPage(const v8::FunctionCallbackInfo<v8::Value>& info) {

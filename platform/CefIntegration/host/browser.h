@@ -8,8 +8,10 @@
 namespace renderer_host {
 
 // A browser as a renderer process sees it: an identifier and its main frame,
-// the first frame opened in it. The browser and its main frame refer to each
-// other; Close() ends that when the renderer goes.
+// the first frame opened in it while it has none (a browser whose main page
+// went gets its next page as its main frame, as a navigation of the main
+// frame does). The browser and its main frame refer to each other; Close()
+// ends that when the renderer goes.
 class Browser : public CefBrowser {
  public:
   explicit Browser(int identifier) : identifier_(identifier) {}
@@ -28,8 +30,10 @@ class Browser : public CefBrowser {
   IMPLEMENT_REFCOUNTING(Browser);
 };
 
-// A frame with one page in it. Detach() ends it: it becomes invalid and
-// lets its context go.
+// A frame with one page in it. Its URL is the document's: where the page
+// was opened, then wherever a same-document navigation (pushState, a
+// fragment change) took it. Detach() ends it: it becomes invalid, lets its
+// context go and, as CEF's frame without its document, has no URL.
 class Frame : public CefFrame {
  public:
   Frame(CefRefPtr<Browser> browser, int64 identifier, bool main, CefString url)
@@ -38,11 +42,12 @@ class Frame : public CefFrame {
   bool IsValid() override { return valid_; }
   bool IsMain() override { return main_; }
   int64 GetIdentifier() override { return identifier_; }
-  CefString GetURL() override { return url_; }
+  CefString GetURL() override { return valid_ ? url_ : CefString(); }
   CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
   CefRefPtr<CefV8Context> GetV8Context() override { return context_; }
 
   void SetContext(CefRefPtr<CefV8Context> context) { context_ = context; }
+  void SetURL(const CefString& url) { url_ = url; }
   void Detach() {
     valid_ = false;
     context_ = nullptr;

@@ -6,7 +6,7 @@
 const fs = require('node:fs')
 const os = require('node:os')
 const path = require('node:path')
-const { describeMessageArgument, ForcedDouble } = require('./message_arguments')
+const { describeMessageArgument, ForcedDouble, NestedTooDeep } = require('./message_arguments')
 const { readRecords } = require('./records')
 
 const repository = path.join(__dirname, '..', '..', '..')
@@ -44,6 +44,21 @@ function originOf (url) {
   }
 }
 
+// Where a same-document navigation (history.pushState, a fragment change)
+// from |current| to |target| leads, or null when it must not: Chromium
+// keeps such a navigation within the document's origin. A page whose origin
+// is opaque (about:blank, data:) keeps its URL here.
+function sameDocumentUrl (current, target) {
+  let url
+  try {
+    url = new URL(target, current)
+  } catch (e) {
+    return null
+  }
+  const origin = originOf(current)
+  return origin !== 'null' && url.origin === origin ? url.href : null
+}
+
 class Page {
   constructor (renderer, id, browserId, url) {
     this._renderer = renderer
@@ -72,8 +87,10 @@ class Page {
 
   // With browser: false the page's browser went first: CEF then finds no
   // browser for the frame and releases the context without OnContextReleased.
+  // A browser's main page (the first opened while it had none) takes its
+  // subframes along, released first in the same way.
   release ({ frame = true, browser = true } = {}) {
-    addon.releasePage(this._id, frame, browser)
+    this._renderer._forget(addon.releasePage(this._id, frame, browser))
   }
 
   // { level: 'log' | 'info' | 'warn' | 'error' | 'debug', text } in order;
@@ -112,8 +129,16 @@ class Renderer {
   // Answers whether the worker handled the message; undefined when it was
   // sent while page script runs (from a callback, say): it then waits until
   // the running task ends, as Chromium delivers messages as tasks of their own.
+  // False when it never reaches the worker: the browser has no page, or a
+  // value is nested deeper than Chromium's IPC carries (message_arguments.js).
   sendProcessMessage (browserId, name, args = []) {
-    const described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    let described
+    try {
+      described = args.map((arg) => describeMessageArgument(arg, addon.maxMessageValueDepth))
+    } catch (e) {
+      if (e instanceof NestedTooDeep) return false
+      throw e
+    }
     return addon.sendProcessMessage(this._id, browserId, name, described)
   }
 
@@ -143,10 +168,19 @@ class Renderer {
     this._requestHandler = handler
   }
 
+  // What the renderer served goes with it: its pages (each keeps its own
+  // console messages for whoever holds it) and its local storage.
   close () {
     if (this._id === 0) return
     addon.closeRenderer(this._id)
     this._id = 0
+    this._pages.clear()
+    this._storage.clear()
+  }
+
+  // Released pages never ask the renderer for anything again.
+  _forget (pageIds) {
+    for (const id of pageIds) this._pages.delete(id)
   }
 
   _serve (pageId, operation, args) {
@@ -159,6 +193,8 @@ class Renderer {
         return this._storageOf(page.origin, args)
       case 'send':
         return this._answer(page, ...args)
+      case 'navigate':
+        return sameDocumentUrl(...args)
       default:
         throw new Error(`the page globals asked for ${operation}`)
     }
@@ -196,7 +232,9 @@ class Renderer {
 
 // For tests and benchmarks of the stand-in itself.
 const testing = {
-  installProbe: (renderer) => addon.testing.installProbe(renderer._id),
+  // |atLoad|: script that the probe extension runs while a page's context
+  // is made.
+  installProbe: (renderer, atLoad) => addon.testing.installProbe(renderer._id, atLoad),
   installBench: (renderer) => addon.testing.installBench(renderer._id),
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),

@@ -48,9 +48,13 @@ class Describer {
   explicit Describer(v8::Local<v8::Context> context)
       : context_(context), isolate_(context->GetIsolate()) {}
 
-  // Sets the value that |described| describes into |slot|; |depth| counts
-  // the lists and dictionaries around it.
-  bool Set(v8::Local<v8::Value> described, Slot slot, int depth) {
+  // Sets the value that |described| describes, at nesting level |level|,
+  // into |slot|.
+  bool Set(v8::Local<v8::Value> described, Slot slot, int level) {
+    if (level > kMaxMessageValueDepth) {
+      return Refuse("a message argument is nested deeper than " +
+                    std::to_string(kMaxMessageValueDepth) + " levels");
+    }
     if (!described->IsArray())
       return Refuse("a message argument is not a described value");
     v8::Local<v8::Value> type_value =
@@ -59,14 +63,10 @@ class Describer {
     if (!type_value->IsString())
       return Refuse("a message argument is not a described value");
     const std::string type = *v8::String::Utf8Value(isolate_, type_value);
-    if (type == "list" || type == "dictionary") {
-      if (depth >= kMaxMessageValueDepth) {
-        return Refuse("a message argument is nested deeper than " +
-                      std::to_string(kMaxMessageValueDepth) + " levels");
-      }
-      return type == "list" ? SetList(payload, slot, depth + 1)
-                            : SetDictionary(payload, slot, depth + 1);
-    }
+    if (type == "list")
+      return SetList(payload, slot, level + 1);
+    if (type == "dictionary")
+      return SetDictionary(payload, slot, level + 1);
     CefRefPtr<CefValue> value = Leaf(type, payload);
     if (!value)
       return Refuse("a message argument is not a described value");
@@ -100,7 +100,7 @@ class Describer {
     return value;
   }
 
-  bool SetList(v8::Local<v8::Value> items, Slot slot, int depth) {
+  bool SetList(v8::Local<v8::Value> items, Slot slot, int level) {
     CefRefPtr<CefValue> empty = CefValue::Create();
     if (!items->IsArray() || !empty->SetList(CefListValue::Create()) ||
         !slot.Set(empty)) {
@@ -109,13 +109,13 @@ class Describer {
     CefRefPtr<CefListValue> list = slot.HeldList();
     v8::Local<v8::Array> array = items.As<v8::Array>();
     for (uint32_t i = 0; i < array->Length(); ++i) {
-      if (!Set(At(context_, array, i), Slot(list, i), depth))
+      if (!Set(At(context_, array, i), Slot(list, i), level))
         return false;
     }
     return true;
   }
 
-  bool SetDictionary(v8::Local<v8::Value> entries, Slot slot, int depth) {
+  bool SetDictionary(v8::Local<v8::Value> entries, Slot slot, int level) {
     CefRefPtr<CefValue> empty = CefValue::Create();
     if (!entries->IsArray() ||
         !empty->SetDictionary(CefDictionaryValue::Create()) ||
@@ -132,7 +132,7 @@ class Describer {
       if (!key->IsString())
         return Refuse("a message argument is not a described value");
       if (!Set(At(context_, entry.As<v8::Array>(), 1),
-               Slot(dictionary, cefv8::ToCefString(isolate_, key)), depth)) {
+               Slot(dictionary, cefv8::ToCefString(isolate_, key)), level)) {
         return false;
       }
     }
@@ -157,7 +157,7 @@ bool SetDescribedArguments(v8::Local<v8::Context> context,
                            std::string* error) {
   Describer describer(context);
   for (uint32_t i = 0; i < described->Length(); ++i) {
-    if (!describer.Set(At(context, described, i), Slot(arguments, i), 0)) {
+    if (!describer.Set(At(context, described, i), Slot(arguments, i), 1)) {
       *error = describer.error();
       return false;
     }

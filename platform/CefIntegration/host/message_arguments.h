@@ -9,12 +9,14 @@
 
 namespace renderer_host {
 
-// How deep the host nests a message argument at most: lists and
-// dictionaries inside each other, the argument itself counted. Deeper values
-// are refused (index.js refuses them too, before describing them), so that
-// no recursion over a message's values (conversion into a page, JSON for the
-// log, destruction) can exhaust the stack.
-constexpr int kMaxMessageValueDepth = 1000;
+// How deep Chromium's IPC nests a message's values at most (its
+// base::Value recursion limit): an argument is at level 1, what a list or
+// dictionary at level n holds at level n + 1. A message with a deeper value
+// cannot be read, and never reaches the renderer: index.js drops it before
+// describing it. Deeper described values are refused here as well, so that
+// no recursion over a message's values (conversion into a page, JSON for
+// the log, destruction) can exhaust the stack.
+constexpr int kMaxMessageValueDepth = 200;
 
 // Sets |arguments| (a message's argument list) to the CefValues that
 // index.js described as [type, payload]: type 'null', 'bool', 'int',

@@ -18,15 +18,22 @@ function isInt32 (value) {
   return Number.isInteger(value) && value >= -2147483648 && value <= 2147483647 && !Object.is(value, -0)
 }
 
+// Thrown for a value that Chromium's IPC cannot carry for its nesting.
+class NestedTooDeep extends Error {}
+
 // null, boolean, integer in int32 range -> int, other number -> double,
 // string, Buffer (any Uint8Array) -> binary, array -> list, plain object ->
-// dictionary, Renderer.double(x) -> double. Lists and dictionaries may nest
-// |maxDepth| levels deep, the argument itself counted.
-function describeMessageArgument (value, maxDepth) {
-  return describe(value, maxDepth, maxDepth)
+// dictionary, Renderer.double(x) -> double. Chromium's IPC writes and reads
+// a message's values nested at most |maxLevel| levels deep, the argument
+// itself at level 1 and what a list or dictionary at level n holds at level
+// n + 1: a value deeper than that throws NestedTooDeep (the message would
+// never reach the renderer), and is not looked into further.
+function describeMessageArgument (value, maxLevel) {
+  return describe(value, 1, maxLevel)
 }
 
-function describe (value, levelsLeft, maxDepth) {
+function describe (value, level, maxLevel) {
+  if (level > maxLevel) throw new NestedTooDeep()
   if (value === null) return ['null', null]
   if (value instanceof ForcedDouble) return ['double', value.value]
   switch (typeof value) {
@@ -35,14 +42,12 @@ function describe (value, levelsLeft, maxDepth) {
     case 'string': return ['string', value]
   }
   if (value instanceof Uint8Array) return ['binary', value]
-  const nested = Array.isArray(value) || (typeof value === 'object' && isPlainObject(value))
-  if (nested && levelsLeft === 0) {
-    throw new RangeError(`a process message argument is nested deeper than ${maxDepth} levels`)
-  }
-  const inner = (item) => describe(item, levelsLeft - 1, maxDepth)
+  const inner = (item) => describe(item, level + 1, maxLevel)
   if (Array.isArray(value)) return ['list', value.map(inner)]
-  if (nested) return ['dictionary', Object.entries(value).map(([key, item]) => [key, inner(item)])]
+  if (typeof value === 'object' && isPlainObject(value)) {
+    return ['dictionary', Object.entries(value).map(([key, item]) => [key, inner(item)])]
+  }
   throw new TypeError(`a process message cannot carry ${typeof value === 'object' ? 'this object' : typeof value}`)
 }
 
-module.exports = { describeMessageArgument, ForcedDouble }
+module.exports = { describeMessageArgument, ForcedDouble, NestedTooDeep }

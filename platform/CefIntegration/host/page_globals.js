@@ -1,8 +1,11 @@
 // The page globals: what a browser page has, and the meeting client's other
-// scripts give it, as far as the keloClient extension needs them. Runs as a
-// V8 extension before the worker's own, in every page of a renderer; its
-// native function KeloHost reaches the renderer host. The reserved
-// request host's name replaces RESERVED_HOST before registration.
+// scripts give it, as far as the keloClient extension and page script that
+// uses it need them. Runs as a V8 extension before the worker's own, in
+// every page of a renderer; its native function KeloHost reaches the
+// renderer host. The reserved request host's name replaces RESERVED_HOST
+// before registration. Limits: the document is its URL and location only;
+// location has href and hash; history.state is the object given (Chromium
+// keeps a structured clone); no navigation leaves the document.
 ;(function (global) {
   // V8 requires the semicolon after a native declaration.
   native function KeloHost();
@@ -192,6 +195,78 @@
   }
   Object.defineProperty(global, 'keloReportException', {
     value: reportException, configurable: true
+  })
+
+  // The window's own names, as every Chromium page has them: window and
+  // document cannot be replaced (a page's assignment does nothing), self
+  // can. The document is only its URL and location here.
+  Object.defineProperty(global, 'window', {
+    get: function () { return global }, enumerable: true
+  })
+  global.self = global
+
+  // The document's URL: where the page was opened, then wherever a
+  // same-document navigation took it (history.pushState or replaceState, a
+  // new location.hash); the frame reports it as its URL. Navigations to
+  // other documents are not served here.
+  function documentUrl () {
+    return KeloHost('url')
+  }
+  function navigateWithinDocument (method, url) {
+    var target = KeloHost('navigate', String(url))
+    if (target === null) {
+      throw domError('SecurityError', "Failed to execute '" + method +
+        "' on '" + (method === 'hash' ? 'Location' : 'History') +
+        "': the URL '" + url + "' cannot be reached from '" +
+        documentUrl() + "' within the document.")
+    }
+  }
+
+  var location = {
+    toString: function () { return documentUrl() }
+  }
+  Object.defineProperty(location, 'href', { get: documentUrl, enumerable: true })
+  Object.defineProperty(location, 'hash', {
+    get: function () {
+      var url = documentUrl()
+      var at = url.indexOf('#')
+      return at < 0 || at === url.length - 1 ? '' : url.slice(at)
+    },
+    set: function (hash) {
+      var url = documentUrl()
+      var at = url.indexOf('#')
+      navigateWithinDocument('hash', (at < 0 ? url : url.slice(0, at)) +
+        '#' + String(hash).replace(/^#/, ''))
+    },
+    enumerable: true
+  })
+  Object.defineProperty(global, 'location', {
+    get: function () { return location }, enumerable: true
+  })
+
+  var historyState = null
+  function changeHistory (method) {
+    return function (state, title, url) {
+      if (url !== undefined && url !== null) navigateWithinDocument(method, url)
+      historyState = state === undefined ? null : state
+    }
+  }
+  var history = {
+    pushState: changeHistory('pushState'),
+    replaceState: changeHistory('replaceState')
+  }
+  Object.defineProperty(history, 'state', {
+    get: function () { return historyState }, enumerable: true
+  })
+  global.history = history
+
+  var document = {}
+  Object.defineProperty(document, 'URL', { get: documentUrl, enumerable: true })
+  Object.defineProperty(document, 'location', {
+    get: function () { return location }, enumerable: true
+  })
+  Object.defineProperty(global, 'document', {
+    get: function () { return document }, enumerable: true
   })
 
   global.Tovrin4CEF = {

@@ -8,9 +8,10 @@ namespace renderer_host {
 class Renderer;
 
 // Serves the page globals' one native function, KeloHost(operation, ...):
-// timers here (they keep the page's function), everything else (console,
-// localStorage, requests) in Node through Renderer::CallHost. Calls after
-// Detach(), or from no page of the renderer, are not handled.
+// timers and the document's URL here (they belong to the page's frame),
+// everything else (console, localStorage, requests, resolving a
+// same-document navigation's URL) in Node through Renderer::CallHost. Calls
+// after Detach(), or from no page of the renderer, are not handled.
 class PageGlobalsHandler : public CefV8Handler {
  public:
   explicit PageGlobalsHandler(Renderer* renderer) : renderer_(renderer) {}

@@ -9,6 +9,7 @@
 #include "src/v8/extension.h"
 #include "src/v8/page_context.h"
 #include "src/v8/page_script_scope.h"
+#include "src/v8/process_microtasks.h"
 #include "src/v8/script_forbidden.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
@@ -149,16 +150,22 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   return opened;
 }
 
-void Renderer::ReleasePage(Page& page, bool with_frame) {
+std::vector<int> Renderer::ReleasePage(Page& page, const Release& how) {
+  std::vector<int> gone;
   if (page.released)
-    return;
+    return gone;
   page.released = true;
+  const bool main = page.frame->IsMain();
+  if (main)
+    gone = ReleaseSubframes(page, how);
+  if (!how.with_browser)
+    page.context->DropBrowser();
   cefIntegration::RenderDelegate* render_delegate = delegate();
   if (render_delegate && page.context->GetBrowser()) {
     cefv8::ScriptForbiddenScope forbidden;
     render_delegate->OnContextReleased(
         page.browser.get(),
-        with_frame ? CefRefPtr<CefFrame>(page.frame.get()) : nullptr,
+        how.with_frame ? CefRefPtr<CefFrame>(page.frame.get()) : nullptr,
         page.context.get());
   }
   pages_by_record_.erase(page.context->record());
@@ -166,6 +173,24 @@ void Renderer::ReleasePage(Page& page, bool with_frame) {
   page.context = nullptr;
   page.report_exception = nullptr;
   page.frame->Detach();
+  if (main)
+    page.browser->SetMainFrame(nullptr);
+  gone.push_back(page.id);
+  return gone;
+}
+
+// In the order they were opened, as Chromium detaches a frame's children.
+std::vector<int> Renderer::ReleaseSubframes(const Page& main,
+                                            const Release& how) {
+  std::vector<int> gone;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    Page& page = *pages_[i];
+    if (&page != &main && page.browser == main.browser) {
+      for (int id : ReleasePage(page, how))
+        gone.push_back(id);
+    }
+  }
+  return gone;
 }
 
 Page* Renderer::PageOf(CefRefPtr<CefV8Context> context) const {
@@ -234,13 +259,16 @@ bool Renderer::DeliverMessage(int browser_id,
   // Held for the whole call: a callback of the delivery may close the
   // renderer, which lets go of the delegate.
   CefRefPtr<cefIntegration::RenderDelegate> render_delegate = delegate();
-  if (!render_delegate)
+  auto browser = browsers_.find(browser_id);
+  if (!render_delegate || browser == browsers_.end() ||
+      !browser->second->HasMainFrame()) {
     return false;
+  }
   // Read-only while the delegate has it, detached afterwards, as in CEF.
   auto* received = static_cast<CefProcessMessageImpl*>(message.get());
   received->MarkReceived();
   const bool handled = render_delegate->OnProcessMessageReceived(
-      BrowserOf(browser_id).get(), PID_BROWSER, message);
+      browser->second.get(), PID_BROWSER, message);
   received->Detach();
   return handled;
 }
@@ -339,7 +367,7 @@ void Renderer::Close() {
     return;
   standin::ProcessScope scope(process_);
   for (const std::unique_ptr<Page>& page : pages_)
-    ReleasePage(*page, true);
+    ReleasePage(*page, Release());
   timers_.clear();
   queued_messages_.clear();
   exposed_.clear();
@@ -347,6 +375,7 @@ void Renderer::Close() {
   client_.reset();
   page_globals_->Detach();
   cefv8::ForgetProcessExtensions(process_);
+  cefv8::ForgetProcessMicrotasks(process_);
   for (auto& browser : browsers_)
     browser.second->Close();
   browsers_.clear();

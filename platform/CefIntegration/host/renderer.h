@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "CefIntegration.h"
 #include "browser.h"
 #include "page_globals_handler.h"
 #include "src/v8/context.h"
 #include "src/v8/isolate_binding.h"
 #include "src/v8/value.h"
-#include "CefIntegration.h"
 
 namespace renderer_host {
 
@@ -64,12 +64,22 @@ class Renderer {
   // A new frame of |browser_id| (made on first use) with a new context, told
   // to the delegate. Null when the context cannot be made.
   Page* OpenPage(int page_id, int browser_id, const std::string& url);
+  // How a page goes: |with_frame| false passes no frame to
+  // OnContextReleased; |with_browser| false means its browser went first.
+  struct Release {
+    bool with_frame = true;
+    bool with_browser = true;
+  };
   // OnContextReleased(browser, frame or null, context) under a
   // script-forbidden scope, as CEF calls it: only while the page still has
   // its browser; without one the context goes with no callback. Then the
   // context is released and the frame detached, and the renderer keeps no
-  // reference to the page's context. A released page stays released.
-  void ReleasePage(Page& page, bool with_frame);
+  // reference to the page's context. A released page stays released. When
+  // the page is its browser's main frame, the browser's other pages (its
+  // subframes) go first, each the same way, as Chromium detaches a frame's
+  // children before the frame. Answers the ids of the pages that went, in
+  // that order (none when the page was released already).
+  std::vector<int> ReleasePage(Page& page, const Release& how);
   Page* PageOf(CefRefPtr<CefV8Context> context) const;
 
   // Zero-delay timers: every timer queued before RunTimers runs, in order,
@@ -85,7 +95,10 @@ class Renderer {
   // Delivers |message| to the delegate as a task of its own, as Chromium
   // delivers a message from the browser process: sent while page script
   // runs, it waits until the running task has ended (RunQueuedMessages).
-  // Answers the delegate's result, or nothing when the message waits.
+  // CEF delivers it through a frame of the browser: to a browser with no
+  // page (none opened, or its main page gone) it is not delivered.
+  // Answers the delegate's result (false when not delivered), or nothing
+  // when the message waits.
   std::optional<bool> SendProcessMessage(int browser_id,
                                          CefRefPtr<CefProcessMessage> message);
   // Delivers the messages that wait, in order, each as a task of its own.
@@ -138,6 +151,7 @@ class Renderer {
   };
 
   CefRefPtr<Browser> BrowserOf(int browser_id);
+  std::vector<int> ReleaseSubframes(const Page& main, const Release& how);
   static void CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   int process_;

@@ -1,5 +1,6 @@
 #include "testing/testing_exports.h"
 
+#include <string>
 #include <vector>
 
 #include "addon_state.h"
@@ -55,8 +56,13 @@ void Register(const v8::FunctionCallbackInfo<v8::Value>& info,
   info.GetReturnValue().Set(CefRegisterExtension(name, script, handler));
 }
 
+// With a second argument, the probe extension's script runs it as well,
+// while each page's context is made.
 void InstallProbe(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  Register(info, "kelo-test/probe", kProbeScript, new ProbeHandler());
+  std::string script = kProbeScript;
+  if (info[1]->IsString())
+    script += *v8::String::Utf8Value(info.GetIsolate(), info[1]);
+  Register(info, "kelo-test/probe", script.c_str(), new ProbeHandler());
 }
 
 void InstallBench(const v8::FunctionCallbackInfo<v8::Value>& info) {

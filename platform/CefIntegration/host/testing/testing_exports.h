@@ -7,11 +7,15 @@ namespace renderer_host {
 
 // Test-only exports (the addon's `testing` object), for tests and
 // benchmarks of the CEF stand-in itself:
-//   installProbe(renderer)     registers the extension "kelo-test/probe",
+//   installProbe(renderer, atLoad)
+//                              registers the extension "kelo-test/probe",
 //                              whose global native function keloProbe(op,
 //                              ...) answers what CEF's V8 API reports (see
 //                              probe_handler.h), in that renderer's process;
-//                              pages opened afterwards get it
+//                              pages opened afterwards get it. The
+//                              extension's script ends with |atLoad| (a
+//                              string, optional), which runs while each
+//                              page's context is made
 //   installBench(renderer)     registers "kelo-test/bench": keloBenchCef(s)
 //                              reads its string argument through
 //                              CefV8Handler::Execute and answers true

@@ -113,7 +113,8 @@ bool CefV8ContextImpl::Eval(const CefString& code,
                           start_line > 0 ? start_line - 1 : 0);
   v8::Local<v8::Script> compiled;
   v8::Local<v8::Value> result;
-  if (!v8::Script::Compile(context, ToV8String(isolate, code), &origin)
+  if (!script.MayRun() ||
+      !v8::Script::Compile(context, ToV8String(isolate, code), &origin)
            .ToLocal(&compiled) ||
       !compiled->Run(context).ToLocal(&result)) {
     exception = CaughtException(context, script.try_catch());

@@ -46,7 +46,6 @@ class CefV8ContextImpl final : public CefV8Context {
   PageRecord* record() const { return record_.get(); }
   int process() const { return record_->process(); }
   const ProcessExtensions& extensions() const { return record_->extensions(); }
-  v8::MicrotaskQueue* microtasks() const { return record_->microtasks(); }
   // The page is released (not CefBaseRefCounted::Release).
   void Invalidate() { record_->MarkReleased(); }
   // From now on GetBrowser() answers null, as CEF does for a frame whose

@@ -9,6 +9,7 @@
 #include "context.h"
 #include "handler_call.h"
 #include "isolate_binding.h"
+#include "page_context.h"
 #include "standin/process.h"
 
 namespace cefv8 {
@@ -117,8 +118,11 @@ class V8Extension : private ExtensionText, public v8::Extension {
   static void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto* function =
         static_cast<NativeFunction*>(info.Data().As<v8::External>()->Value());
-    // A released page's script still reaches the handler, as in CEF.
+    // A released page's script still reaches the handler, as in CEF, and so
+    // does the script of an extension while its page's context is made.
     CefRefPtr<CefV8ContextImpl> context = CefV8ContextImpl::OfCall(info);
+    if (!context)
+      context = LoadingPageContext(info.GetIsolate()->GetCurrentContext());
     if (!context)
       return;
     CefV8Handler* handler = context->extensions().HandlerFor(function->slot);

@@ -35,13 +35,10 @@ std::set<PageRecord*>& AttachedRecords() {
 
 PageRecord* PageRecord::Attach(v8::Isolate* isolate,
                                v8::Local<v8::Context> context,
-                               std::unique_ptr<v8::MicrotaskQueue> microtasks,
+                               std::shared_ptr<v8::MicrotaskQueue> microtasks,
                                int process,
-                               const ProcessExtensions* extensions,
-                               CefRefPtr<CefBrowser> browser,
-                               CefRefPtr<CefFrame> frame) {
-  auto* record = new PageRecord(std::move(microtasks), process, extensions,
-                                browser, frame);
+                               const ProcessExtensions* extensions) {
+  auto* record = new PageRecord(std::move(microtasks), process, extensions);
   record->AddRef();
   record->attached_ = true;
   AttachedRecords().insert(record);
@@ -52,16 +49,12 @@ PageRecord* PageRecord::Attach(v8::Isolate* isolate,
   return record;
 }
 
-PageRecord::PageRecord(std::unique_ptr<v8::MicrotaskQueue> microtasks,
+PageRecord::PageRecord(std::shared_ptr<v8::MicrotaskQueue> microtasks,
                        int process,
-                       const ProcessExtensions* extensions,
-                       CefRefPtr<CefBrowser> browser,
-                       CefRefPtr<CefFrame> frame)
+                       const ProcessExtensions* extensions)
     : microtasks_(std::move(microtasks)),
       process_(process),
-      extensions_(extensions),
-      browser_(browser),
-      frame_(frame) {
+      extensions_(extensions) {
   ++g_live_records;
 }
 

@@ -16,16 +16,18 @@ namespace cefv8 {
 struct ProcessExtensions;
 
 // What Chromium's renderer knows of a page's V8 context: the simulated
-// process whose extensions it has, its microtask queue, and the frame and
-// browser it belongs to. The V8 context points to its record through two
-// embedder data slots (a tag, then the record) below Node's own slots.
+// process whose extensions it has, that process's microtask queue, and the
+// frame and browser it belongs to (none while V8 still makes the context:
+// its extensions' script runs then). The V8 context points to its record
+// through two embedder data slots (a tag, then the record) below Node's own
+// slots.
 //
 // A record lives exactly as long as its V8 context, which it holds while
 // any CefV8Context of the page exists, as each CefV8Context does in CEF.
 // Nothing in the backend or the renderer host holds a released page's
 // context: once no CefV8Context and no value of the page refers to it, the
-// garbage collector frees the context and with it the record and the
-// microtask queue, as Chromium frees a detached frame's context.
+// garbage collector frees the context and with it the record, as Chromium
+// frees a detached frame's context.
 //
 // MarkReleased() is CEF's release of a context: every CefV8Context made before
 // it answers invalid from then on (CEF detaches the context's state), while
@@ -33,14 +35,13 @@ struct ProcessExtensions;
 // it kept by another page), are valid but find no frame and no browser.
 class PageRecord final : public CefBaseRefCounted {
  public:
-  // Ties a record to |context| for the context's life.
+  // Ties a record to |context| for the context's life; it has no frame
+  // and no browser until Place().
   static PageRecord* Attach(v8::Isolate* isolate,
                             v8::Local<v8::Context> context,
-                            std::unique_ptr<v8::MicrotaskQueue> microtasks,
+                            std::shared_ptr<v8::MicrotaskQueue> microtasks,
                             int process,
-                            const ProcessExtensions* extensions,
-                            CefRefPtr<CefBrowser> browser,
-                            CefRefPtr<CefFrame> frame);
+                            const ProcessExtensions* extensions);
   // The record of |context|, or null for a context the backend did not
   // make (Node's).
   static PageRecord* From(v8::Local<v8::Context> context);
@@ -49,7 +50,9 @@ class PageRecord final : public CefBaseRefCounted {
 
   int process() const { return process_; }
   const ProcessExtensions& extensions() const { return *extensions_; }
-  v8::MicrotaskQueue* microtasks() const { return microtasks_.get(); }
+  const std::shared_ptr<v8::MicrotaskQueue>& microtasks() const {
+    return microtasks_;
+  }
   CefRefPtr<CefBrowser> browser() const { return browser_; }
   CefRefPtr<CefFrame> frame() const { return frame_; }
   // Which CefV8Context objects are valid: those made in this generation.
@@ -61,6 +64,11 @@ class PageRecord final : public CefBaseRefCounted {
   void AddHolder();
   void RemoveHolder();
 
+  // The context is made: from now on it belongs to |frame| of |browser|.
+  void Place(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) {
+    browser_ = browser;
+    frame_ = frame;
+  }
   void MarkReleased();
   // From now on the page has no browser, as when CEF does not find the
   // frame's browser; the context stays valid.
@@ -71,11 +79,9 @@ class PageRecord final : public CefBaseRefCounted {
   bool refuses_enter() const { return refuses_enter_; }
 
  private:
-  PageRecord(std::unique_ptr<v8::MicrotaskQueue> microtasks,
+  PageRecord(std::shared_ptr<v8::MicrotaskQueue> microtasks,
              int process,
-             const ProcessExtensions* extensions,
-             CefRefPtr<CefBrowser> browser,
-             CefRefPtr<CefFrame> frame);
+             const ProcessExtensions* extensions);
   ~PageRecord() override;
   static void Collected(const v8::WeakCallbackInfo<PageRecord>& info);
   static void DropCollected(const v8::WeakCallbackInfo<PageRecord>& info);
@@ -86,7 +92,7 @@ class PageRecord final : public CefBaseRefCounted {
 
   PersistentHandle context_;  // weak while no CefV8Context holds it
   int holders_ = 0;
-  std::unique_ptr<v8::MicrotaskQueue> microtasks_;
+  std::shared_ptr<v8::MicrotaskQueue> microtasks_;
   int process_;
   const ProcessExtensions* extensions_;
   CefRefPtr<CefBrowser> browser_;

@@ -488,6 +488,10 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
                   argc, argv);
   }
   PageScriptScope script(*page);
+  if (!script.MayRun()) {
+    Caught(script.context(), script.try_catch(), Catch::kVerbose);
+    return nullptr;
+  }
   return CallIn(script.context(), script.try_catch(), page.get(), receiver,
                 argc, argv);
 }
