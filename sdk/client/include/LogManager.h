@@ -101,6 +101,12 @@ class Log {
 //                      they rotate it under one another: only for programs
 //                      that run once at a time.
 //
+// Stand-in only, for tests: with the environment variable
+// KELO_STANDIN_LOG_ESCAPING set to "off" when Init runs, that log writes
+// messages and file names exactly as given, control characters included (a
+// long message is still cut), so that a test sees what its caller passes.
+// The worker reads no such setting.
+//
 // Limits of this stand-in: the host build runs several simulated processes
 // in one OS process (standin::CurrentProcess()); each has its own instance,
 // but the process id in names and records is the OS one, so they must be
