@@ -1,6 +1,6 @@
 'use strict'
-// Every way page or process-message text reaches a log record, and how a
-// reader takes a record apart: what the tests of record fields share.
+// Every way page or process-message text reaches a log record, and the
+// checks of the records it writes: what the tests of record fields share.
 const assert = require('node:assert/strict')
 const fs = require('node:fs')
 const path = require('node:path')
@@ -106,9 +106,18 @@ function assertHarmlessRecords (lines, text) {
   return texts
 }
 
+// Writes a text of each character class through |write| and checks the
+// records that each writes.
+function assertEveryClassHarmless (renderer, write) {
+  for (const [className, characters] of Object.entries(CHARACTER_CLASSES)) {
+    const text = `<${className}:${characters}>`
+    assertHarmlessRecords(linesWrittenBy(renderer, () => write(renderer, text)), text)
+  }
+}
+
 module.exports = {
-  CHARACTER_CLASSES,
   PAGE_TEXT_PATHS,
+  assertEveryClassHarmless,
   assertHarmlessRecords,
   linesWrittenBy
 }

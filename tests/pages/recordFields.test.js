@@ -4,7 +4,7 @@
 const { describe, it, before, after } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
-const { CHARACTER_CLASSES, PAGE_TEXT_PATHS, assertHarmlessRecords, linesWrittenBy } =
+const { PAGE_TEXT_PATHS, assertEveryClassHarmless, assertHarmlessRecords, linesWrittenBy } =
   require('./pageTextRecords')
 const { readBack } = require('../shared/recordFields')
 
@@ -19,11 +19,7 @@ describe('page text in records', () => {
 
   for (const [pathName, write] of Object.entries(PAGE_TEXT_PATHS)) {
     it(`${pathName}: every character class stays escaped on one line`, () => {
-      for (const [className, characters] of Object.entries(CHARACTER_CLASSES)) {
-        const text = `<${className}:${characters}>`
-        const lines = linesWrittenBy(renderer, () => write(renderer, text))
-        assertHarmlessRecords(lines, text)
-      }
+      assertEveryClassHarmless(renderer, write)
     })
   }
 

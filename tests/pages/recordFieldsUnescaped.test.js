@@ -4,8 +4,7 @@
 // must with a client library that writes text as it gets it.
 const { describe, it, before, after } = require('node:test')
 const { Renderer } = require('../../platform/CefIntegration/host')
-const { CHARACTER_CLASSES, PAGE_TEXT_PATHS, assertHarmlessRecords, linesWrittenBy } =
-  require('./pageTextRecords')
+const { PAGE_TEXT_PATHS, assertEveryClassHarmless } = require('./pageTextRecords')
 
 describe('page text in records without the log library\'s escaping', () => {
   let renderer
@@ -21,10 +20,7 @@ describe('page text in records without the log library\'s escaping', () => {
 
   for (const [pathName, write] of Object.entries(PAGE_TEXT_PATHS)) {
     it(`${pathName}: one harmless line per record`, () => {
-      for (const [className, characters] of Object.entries(CHARACTER_CLASSES)) {
-        const text = `<${className}:${characters}>`
-        assertHarmlessRecords(linesWrittenBy(renderer, () => write(renderer, text)), text)
-      }
+      assertEveryClassHarmless(renderer, write)
     })
   }
 })
