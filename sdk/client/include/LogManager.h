@@ -68,8 +68,10 @@ class Log {
 // WARNING / ERROR, the source file as given, the line, then the message in
 // UTF-8. Control characters (bytes 0x00-0x1F except TAB, and 0x7F) in the
 // message or the file are written as "\x" and two lower-case hex digits,
-// "\x0d\x0a" for CR LF, so that no message can start a line of its own;
-// everything else, backslashes included, is written as given.
+// "\x0d\x0a" for CR LF, and the Unicode line breaks U+0085, U+2028 and
+// U+2029 as "\u0085", "\u2028" and "\u2029", so that no message can start a
+// line of its own; everything else, backslashes included, is written as
+// given.
 //
 // An empty folder, names that are no UTF-8 (on Windows), or a file that
 // cannot be opened make Init write one line on standard error, naming the log
