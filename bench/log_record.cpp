@@ -8,8 +8,15 @@
 //
 //   build/host/bin/log_record_bench [Google Benchmark flags]
 //
-// Prints Google Benchmark's table, then the summary line
+// Also the cost that the worker's escaping of page text adds to a record:
+// a page log record of an ordinary page text through RecordField, against
+// the same record with the text as given (both make the text's string, as
+// the worker's conversion from the page does).
+//
+// Prints Google Benchmark's table, then the summary lines
 //   "ns per record: spdlog <ns>  LogManager <ns>  ratio <ratio>"
+//   "ns per page text record: as given <ns>  through RecordField <ns>
+//    ratio <ratio>"
 // from the medians of the repetitions, which run interleaved.
 
 #include <unistd.h>
@@ -21,11 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "LogManager.h"
+#include "MeetingManager/win32/RecordField.h"
 #include "benchmark/benchmark.h"
 #include "spdlog/logger.h"
 #include "spdlog/pattern_formatter.h"
 #include "spdlog/sinks/rotating_file_sink.h"
-#include "LogManager.h"
 
 namespace {
 
@@ -59,8 +67,17 @@ class ScratchFolder {
   fs::path path_;
 };
 
-void LogManagerRecord(benchmark::State& state) {
-  ScratchFolder folder("kelo-bench-logmanager");
+// A page's log text as pages write them: words, numbers, a path with
+// backslashes, a few letters outside ASCII; nothing to escape.
+constexpr char kPageText[] =
+    "meeting 4711: Zoë joined from C:\\Users\\kelo\\AppData, camera on, "
+    "microphone muted, 3 of 12 seats taken";
+
+// Runs |record| for every iteration with LogManager set up as the worker
+// sets it up, in a folder of its own.
+template <typename Record>
+void WithWorkerLog(benchmark::State& state, const char* name, Record record) {
+  ScratchFolder folder(name);
   clientCommon::LogManager& log = clientCommon::LogManager::GetInstance();
   if (!log.Init(folder.path().u8string(), "KeloMeeting.worker", "worker.log",
                 false, 2, 0, kFileMiB, 0, kKeptFiles, 10, true)) {
@@ -68,9 +85,29 @@ void LogManagerRecord(benchmark::State& state) {
     return;
   }
   for (auto _ : state)
+    record();
+  log.UnInit();
+}
+
+void LogManagerRecord(benchmark::State& state) {
+  WithWorkerLog(state, "kelo-bench-logmanager", [] {
     clientCommon::Log(kSource, kLine, clientCommon::Info).Stream()
         << "text" << 42;
-  log.UnInit();
+  });
+}
+
+void PageTextAsGiven(benchmark::State& state) {
+  WithWorkerLog(state, "kelo-bench-page-text", [] {
+    clientCommon::Log(kSource, kLine, clientCommon::Info).Stream()
+        << std::string(kPageText);
+  });
+}
+
+void PageTextThroughRecordField(benchmark::State& state) {
+  WithWorkerLog(state, "kelo-bench-page-field", [] {
+    clientCommon::Log(kSource, kLine, clientCommon::Info).Stream()
+        << KeloClientSubProcess::RecordField(std::string(kPageText));
+  });
 }
 
 void SpdlogRecord(benchmark::State& state) {
@@ -90,9 +127,11 @@ void SpdlogRecord(benchmark::State& state) {
 
 BENCHMARK(SpdlogRecord)->Name("spdlog");
 BENCHMARK(LogManagerRecord)->Name("LogManager");
+BENCHMARK(PageTextAsGiven)->Name("page text as given");
+BENCHMARK(PageTextThroughRecordField)->Name("page text through RecordField");
 
-// Google Benchmark's console table, plus the summary line that the ratio
-// is read from.
+// Google Benchmark's console table, plus the summary lines that the ratios
+// are read from.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal: the output is also read by bench/run.
@@ -115,6 +154,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       GetOutputStream() << "ns per record: spdlog " << spdlog << "  LogManager "
                         << logManager << "  ratio " << logManager / spdlog
                         << "\n";
+    }
+    double asGiven = medians_["page text as given"];
+    double field = medians_["page text through RecordField"];
+    if (asGiven > 0 && field > 0) {
+      GetOutputStream() << "ns per page text record: as given " << asGiven
+                        << "  through RecordField " << field << "  ratio "
+                        << field / asGiven << "\n";
     }
   }
 

@@ -104,6 +104,18 @@ function logRecord (output) {
   }))
 }
 
+// log_record_bench: "ns per page text record: as given <ns>  through
+// RecordField <ns>  ratio <r>".
+function pageTextRecord (output) {
+  const pattern = new RegExp(`ns per page text record: as given ${NUMBER}\\s+through RecordField ${NUMBER}`)
+  return rowsOf('log_record_bench', output, pattern, ([, asGiven, field]) => ({
+    what: 'page log record of an ordinary page text through RecordField against the same record with the text as given (per record)',
+    baseline: ns(Number(asGiven).toFixed(0)),
+    measured: ns(Number(field).toFixed(0)),
+    ratio: Number(field) / Number(asGiven)
+  }))
+}
+
 // startup.js: "<floor> <floor ms> <worker ms> <ratio>", one line per floor,
 // or "not measured: <why>".
 const STARTUP_FLOORS = {
@@ -130,4 +142,6 @@ function startup (output, arch) {
   }))
 }
 
-module.exports = { nativeCall, eventDelivery, onceDelivery, contextRelease, logRecord, startup, NotMeasured }
+module.exports = {
+  nativeCall, eventDelivery, onceDelivery, contextRelease, logRecord, pageTextRecord, startup, NotMeasured
+}

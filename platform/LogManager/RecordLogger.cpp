@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -142,6 +143,12 @@ spdlog::err_handler ReportFirstWriteFailure(const std::string& logName) {
   };
 }
 
+// Tests switch the escaping off to see the text that callers pass as it is.
+bool EscapingSwitchedOff() {
+  const char* value = std::getenv("KELO_STANDIN_LOG_ESCAPING");
+  return value && std::string_view(value) == "off";
+}
+
 }  // namespace
 
 std::shared_ptr<RecordLogger> RecordLogger::Open(const std::string& folder,
@@ -169,7 +176,8 @@ std::shared_ptr<RecordLogger> RecordLogger::Open(const std::string& folder,
     logger->set_error_handler(ReportFirstWriteFailure(logName));
     return std::make_shared<RecordLogger>(
         std::move(logger),
-        static_cast<size_t>(std::max(settings.maxMessageBytes, 0)));
+        static_cast<size_t>(std::max(settings.maxMessageBytes, 0)),
+        !EscapingSwitchedOff());
   } catch (const std::exception& error) {
     // spdlog cannot open the file, or (on Windows) the names are no UTF-8.
     ReportProblem(logName,
@@ -179,8 +187,11 @@ std::shared_ptr<RecordLogger> RecordLogger::Open(const std::string& folder,
 }
 
 RecordLogger::RecordLogger(std::shared_ptr<spdlog::logger> logger,
-                           size_t maxMessageBytes)
-    : logger_(std::move(logger)), maxMessageBytes_(maxMessageBytes) {}
+                           size_t maxMessageBytes,
+                           bool escape)
+    : logger_(std::move(logger)),
+      maxMessageBytes_(maxMessageBytes),
+      escape_(escape) {}
 
 void RecordLogger::Write(const char* file,
                          int line,
@@ -192,11 +203,11 @@ void RecordLogger::Write(const char* file,
   // Built in one buffer: this runs for every record.
   std::string message;
   message.reserve(text.size() + 96);
-  AppendRecordText(file ? file : "", 0, message);
+  AppendRecordText(file ? file : "", 0, escape_, message);
   message += '(';
   message += std::to_string(line);
   message += "): ";
-  AppendRecordText(text, maxMessageBytes_, message);
+  AppendRecordText(text, maxMessageBytes_, escape_, message);
   logger_->log(spdlogLevel, spdlog::string_view_t(message));
 }
 

@@ -36,7 +36,9 @@ class RecordLogger {
                                             const std::string& fileName,
                                             const LogSettings& settings);
 
-  RecordLogger(std::shared_ptr<spdlog::logger> logger, size_t maxMessageBytes);
+  RecordLogger(std::shared_ptr<spdlog::logger> logger,
+               size_t maxMessageBytes,
+               bool escape);
 
   void Write(const char* file,
              int line,
@@ -46,6 +48,8 @@ class RecordLogger {
  private:
   std::shared_ptr<spdlog::logger> logger_;
   size_t maxMessageBytes_;
+  // Whether messages and file names are escaped (LogManager.h).
+  bool escape_;
 };
 
 }  // namespace clientCommon

@@ -46,14 +46,17 @@ bool NeedsEscape(std::string_view text) {
   return false;
 }
 
-// The bytes of the piece of |text| that starts at |start|: one escaped
-// control character or line break, or a byte with the UTF-8 continuation
-// bytes after it.
-std::string_view NextPiece(std::string_view text, size_t start) {
-  if (IsControl(static_cast<unsigned char>(text[start])))
-    return text.substr(start, 1);
-  if (const UnicodeLineBreak* lineBreak = LineBreakAtStart(text.substr(start)))
-    return text.substr(start, lineBreak->utf8.size());
+// The bytes of the piece of |text| that starts at |start|: a control
+// character or line break that |escape| asks to escape, or a byte with the
+// UTF-8 continuation bytes after it.
+std::string_view NextPiece(std::string_view text, size_t start, bool escape) {
+  if (escape) {
+    if (IsControl(static_cast<unsigned char>(text[start])))
+      return text.substr(start, 1);
+    if (const UnicodeLineBreak* lineBreak =
+            LineBreakAtStart(text.substr(start)))
+      return text.substr(start, lineBreak->utf8.size());
+  }
   size_t end = start + 1;
   while (end < text.size() &&
          IsContinuation(static_cast<unsigned char>(text[end])))
@@ -82,18 +85,19 @@ std::string_view WrittenPiece(std::string_view piece, char (&hex)[4]) {
 
 void AppendRecordText(std::string_view text,
                       size_t maxBytes,
+                      bool escape,
                       std::string& out) {
   // Most texts need neither escapes nor a cut: one copy.
   bool fits = maxBytes == 0 || text.size() <= maxBytes;
-  if (fits && !NeedsEscape(text)) {
+  if (fits && !(escape && NeedsEscape(text))) {
     out.append(text);
     return;
   }
   size_t written = 0;
   char hex[4];
   for (size_t start = 0; start < text.size();) {
-    std::string_view piece = NextPiece(text, start);
-    std::string_view writing = WrittenPiece(piece, hex);
+    std::string_view piece = NextPiece(text, start, escape);
+    std::string_view writing = escape ? WrittenPiece(piece, hex) : piece;
     if (maxBytes > 0 && written + writing.size() > maxBytes) {
       out += kCutMark;
       break;

@@ -4,6 +4,7 @@
 const fc = require('fast-check')
 const { Renderer } = require('../../platform/CefIntegration/host')
 const { HANDLER_SOURCE, ZUVO_SOURCE } = require('../shared/logSources')
+const { RAW_FORBIDDEN } = require('../shared/recordFields')
 
 const RUNS = Number(process.env.KELO_PROPERTY_RUNS || 10000)
 // records() reads the whole log each time: a renderer serves this many cases
@@ -86,26 +87,27 @@ class Bench {
 const H = (level, text) => [level, text, 'H']
 const Z = (level, text) => [level, text, 'Z']
 
-// UTF-16 text as the worker writes it into a record: UTF-8, an unpaired
-// surrogate as U+FFFD, control characters other than TAB as \xhh, the
-// Unicode line breaks NEL, LS and PS as \uhhhh.
-const UNICODE_LINE_BREAKS = ['\u0085', '\u2028', '\u2029']
+// UTF-16 text as the worker writes it into a record (README, "The log"):
+// UTF-8, an unpaired surrogate as U+FFFD; C0 controls but TAB, and DEL, as
+// \xhh; C1 controls, the Unicode line breaks and the format characters that
+// change how a line is shown as \uhhhh; a backslash that would read as such
+// an escape as \x5c.
+const ESCAPED = new RegExp(`${RAW_FORBIDDEN.source}|\\\\(?=x[0-9a-fA-F]{2}|u[0-9a-fA-F]{4})`, 'gu')
 function logText (text) {
-  return [...String(text).toWellFormed()].map((c) => {
-    const code = c.codePointAt(0)
-    if ((code < 0x20 && c !== '\t') || code === 0x7f) return '\\x' + code.toString(16).padStart(2, '0')
-    if (UNICODE_LINE_BREAKS.includes(c)) return '\\u' + code.toString(16).padStart(4, '0')
-    return c
-  }).join('')
+  return String(text).toWellFormed().replace(ESCAPED, (c) => {
+    const code = c.charCodeAt(0)
+    return code < 0x80 ? '\\x' + code.toString(16).padStart(2, '0') : '\\u' + code.toString(16).padStart(4, '0')
+  })
 }
 
 const unsigned = (id) => id >>> 0
 
-// Characters that probe the conversions: controls, escapes, non-ASCII,
-// a surrogate pair, unpaired surrogates, noncharacters.
+// Characters that probe the conversions and the log's escapes: controls,
+// escapes and what reads as one, non-ASCII, a surrogate pair, unpaired
+// surrogates, noncharacters, format characters.
 const SPECIAL_CHARS = ['\0', '\t', '\n', '\r', '\x1f', '\x7f', '\\', '"', "'", '<', '%', '/', ',', ':',
-  ' ', 'ü', '中', '😀', '\uD800', '\uDBFF', '\uDC00', '\uDFFF', '\uFFFD', '\uFEFF', '\uFFFF', '\u0085',
-  '\u2028', '\u2029']
+  ' ', 'x', 'u', 'ü', '中', '😀', '\uD800', '\uDBFF', '\uDC00', '\uDFFF', '\uFFFD', '\uFEFF', '\uFFFF',
+  '\u0085', '\u009b', '\u2028', '\u2029', '\u202e', '\u2066', '\u200b']
 const char = fc.oneof(
   { weight: 4, arbitrary: fc.constantFrom('a', 'b', 'e', 'k', 'A', '1', '.') },
   { weight: 2, arbitrary: fc.constantFrom(...SPECIAL_CHARS) },

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,46 @@ TEST_F(LogManagerTest, ControlCharactersCannotBreakARecordsLine) {
   ASSERT_EQ(messages.size(), std::size(kCases));
   for (size_t i = 0; i < messages.size(); ++i)
     EXPECT_EQ(messages[i], kCases[i].written);
+}
+
+// The stand-in's own setting for tests that must see what its caller passes.
+class EscapingSwitchedOff {
+ public:
+  EscapingSwitchedOff() { SetEscaping("off"); }
+  ~EscapingSwitchedOff() { SetEscaping(""); }
+  EscapingSwitchedOff(const EscapingSwitchedOff&) = delete;
+  EscapingSwitchedOff& operator=(const EscapingSwitchedOff&) = delete;
+
+ private:
+  static void SetEscaping(const char* value) {
+#ifdef _WIN32
+    _putenv_s("KELO_STANDIN_LOG_ESCAPING", value);
+#else
+    setenv("KELO_STANDIN_LOG_ESCAPING", value, 1);
+#endif
+  }
+};
+
+TEST_F(LogManagerTest, EscapingSwitchedOffWritesMessagesAsGiven) {
+  {
+    EscapingSwitchedOff off;
+    Settings settings;
+    settings.maxMessageBytes = 7;
+    ASSERT_TRUE(InitLog(Folder(), settings));
+  }
+  Write(clientCommon::Info, "a\r\nb\x7f");
+  Write(clientCommon::Info, "raw\r\n\u2028x");
+  LogManager::GetInstance().UnInit();
+  std::ifstream in(WorkerFile(), std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(file.find("): a\r\nb\x7f\n"), std::string::npos) << file;
+  // Still cut between characters.
+  EXPECT_NE(file.find("): raw\r\n[...]\n"), std::string::npos) << file;
+
+  // The next Init without the setting escapes again.
+  ASSERT_TRUE(InitLog(Folder()));
+  Write(clientCommon::Info, "a\r\nb");
+  EXPECT_EQ(MessageOf(ReadLines(WorkerFile()).back()), "a\\x0d\\x0ab");
 }
 
 TEST_F(LogManagerTest, LongMessagesAreCutBetweenCharacters) {

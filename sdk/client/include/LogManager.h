@@ -68,8 +68,10 @@ class Log {
 // WARNING / ERROR, the source file as given, the line, then the message in
 // UTF-8. Control characters (bytes 0x00-0x1F except TAB, and 0x7F) in the
 // message or the file are written as "\x" and two lower-case hex digits,
-// "\x0d\x0a" for CR LF, so that no message can start a line of its own;
-// everything else, backslashes included, is written as given.
+// "\x0d\x0a" for CR LF, and the Unicode line breaks U+0085, U+2028 and
+// U+2029 as "\u0085", "\u2028" and "\u2029", so that no message can start a
+// line of its own; everything else, backslashes included, is written as
+// given.
 //
 // An empty folder, names that are no UTF-8 (on Windows), or a file that
 // cannot be opened make Init write one line on standard error, naming the log
@@ -100,6 +102,12 @@ class Log {
 //                      every process of the program shares one file, and
 //                      they rotate it under one another: only for programs
 //                      that run once at a time.
+//
+// Stand-in only, for tests: with the environment variable
+// KELO_STANDIN_LOG_ESCAPING set to "off" when Init runs, that log writes
+// messages and file names exactly as given, control characters included (a
+// long message is still cut), so that a test sees what its caller passes.
+// The worker reads no such setting.
 //
 // Limits of this stand-in: the host build runs several simulated processes
 // in one OS process (standin::CurrentProcess()); each has its own instance,

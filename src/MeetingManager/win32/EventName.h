@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "MeetingManager/win32/RecordField.h"
 #include "include/base/cef_string16.h"
 #include "include/internal/cef_string.h"
 
@@ -21,9 +22,10 @@ inline EventName ToEventName(const CefString& text) {
   return text.ToString16();
 }
 
-// The name as the log shows it: UTF-8, an unpaired surrogate as U+FFFD.
+// The name as the log shows it: UTF-8, an unpaired surrogate as U+FFFD, a
+// record field.
 inline std::string EventNameText(const EventName& name) {
-  return CefString(name.data(), name.length(), true).ToString();
+  return RecordField(CefString(name.data(), name.length(), true).ToString());
 }
 
 }  // namespace KeloClientSubProcess

@@ -4,6 +4,7 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "MeetingManager/win32/RecordField.h"
 #include "ScriptResource.h"
 
 namespace KeloClientSubProcess {
@@ -44,11 +45,12 @@ void RefuseWithoutPage(const char* what,
                        const CefString& module,
                        const CefV8ValueList& arguments,
                        CefRefPtr<CefV8Value>& retval) {
-  HANDLER_LOG(Error) << what << name.ToString()
-                     << ", module:" << module.ToString();
+  HANDLER_LOG(Error) << what << RecordField(name.ToString())
+                     << ", module:" << RecordField(module.ToString());
   if (IsStringAt(arguments, 1)) {
     HANDLER_LOG(Error) << "arguments[1]:"
-                       << arguments[1]->GetStringValue().ToString();
+                       << RecordField(
+                              arguments[1]->GetStringValue().ToString());
   }
   retval = CefV8Value::CreateBool(false);
 }

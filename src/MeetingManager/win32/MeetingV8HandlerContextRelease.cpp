@@ -1,6 +1,7 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
 #include "MeetingManager/win32/HandlerLog.h"
+#include "MeetingManager/win32/RecordField.h"
 
 namespace KeloClientSubProcess {
 
@@ -12,7 +13,7 @@ void MeetingV8Handler::OnContextReleased(CefRefPtr<CefBrowser> browser,
   ReleaseContextRenderObjects(context);
   if (frame) {
     HANDLER_LOG(Info) << "OnContextReleased identifier:" << nIdentifier
-                      << ", url:" << frame->GetURL().ToString();
+                      << ", url:" << RecordField(frame->GetURL().ToString());
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "MeetingManager/win32/RecordField.h"
 #include "include/cef_parser.h"
 
 namespace KeloClientSubProcess {
@@ -197,7 +198,8 @@ bool MeetingV8Handler::OnProcessMessageReceived(
     CefProcessId /*source_process*/,
     CefRefPtr<CefProcessMessage> message) {
   const CefString name = message->GetName();
-  HANDLER_LOG(Info) << "OnProcessMessageReceived name: " << name.ToString()
+  HANDLER_LOG(Info) << "OnProcessMessageReceived name: "
+                    << RecordField(name.ToString())
                     << ", identifier:" << browser->GetIdentifier();
   if (SameText(name, "FireEventByJSPass"))
     return HandleFireEventByJSPass(message);
@@ -258,9 +260,9 @@ void MeetingV8Handler::FireEvent(EventName eventName,
     called = true;
   });
 
-  const std::string paramText =
+  const std::string paramText = RecordField(
       param ? CefWriteJSON(param, JSON_WRITER_OMIT_BINARY_VALUES).ToString()
-            : std::string();
+            : std::string());
   const std::string nameText = EventNameText(eventName);
   if (!called) {
     HANDLER_LOG(Error) << "FireEvent can not find eventName:" << nameText

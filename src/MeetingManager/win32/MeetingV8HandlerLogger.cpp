@@ -4,6 +4,7 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "MeetingManager/win32/RecordField.h"
 
 namespace KeloClientSubProcess {
 
@@ -62,7 +63,7 @@ bool MeetingV8Handler::ExecuteLog(const CefString& /*name*/,
     return true;
   }
   clientCommon::Log(kHandlerLogSource, __LINE__, pageLevel->level).Stream()
-      << text->GetStringValue().ToString();
+      << RecordField(text->GetStringValue().ToString());
   retval = CefV8Value::CreateBool(true);
   return true;
 }

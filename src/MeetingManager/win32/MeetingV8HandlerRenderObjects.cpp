@@ -5,6 +5,7 @@
 
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
+#include "MeetingManager/win32/RecordField.h"
 
 namespace KeloClientSubProcess {
 
@@ -32,6 +33,11 @@ const StoreFunctionEntry* FindStoreFunction(const CefString& functionName) {
       return &entry;
   }
   return nullptr;
+}
+
+// A page's key as a record shows it.
+std::string KeyText(const CefString& key) {
+  return RecordField(key.ToString());
 }
 
 // Identifiers one after another without separator: 3 and 12 give "312".
@@ -106,7 +112,7 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
 
   retval = CefV8Value::CreateBool(true);
   HANDLER_LOG(Info) << "do.it RenderObject set object identifier:" << callerId
-                    << ", key:" << key.ToString();
+                    << ", key:" << KeyText(key);
   return true;
 }
 
@@ -145,8 +151,8 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
   if (stored == renderObjects.end()) {
     retval = nullptr;
     HANDLER_LOG(Error) << "do.it RenderObject " << operation
-                       << " identifier:" << callerId
-                       << ", key:" << key.ToString() << " is not found";
+                       << " identifier:" << callerId << ", key:" << KeyText(key)
+                       << " is not found";
     return;
   }
   std::set<uint32>& holders = stored->second.refBrowsers;
@@ -156,7 +162,7 @@ void MeetingV8Handler::AnswerStoredValue(const char* operation,
     holders.erase(static_cast<uint32>(callerId));
   retval = stored->second.value;
   HANDLER_LOG(Info) << "do.it RenderObject " << operation
-                    << " identifier:" << callerId << ", key:" << key.ToString();
+                    << " identifier:" << callerId << ", key:" << KeyText(key);
 }
 
 bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
@@ -175,27 +181,26 @@ bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
   if (stored == renderObjects.end()) {
     retval = CefV8Value::CreateBool(false);
     HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject : "
-                       << key.ToString() << " is not found";
+                       << KeyText(key) << " is not found";
     return true;
   }
   const RenderObjectRecord& record = stored->second;
   if (record.ownerBrowserId != static_cast<uint32>(callerId)) {
     retval = CefV8Value::CreateBool(false);
     HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject:"
-                       << key.ToString() << " owner:" << record.ownerBrowserId
+                       << KeyText(key) << " owner:" << record.ownerBrowserId
                        << ", call:" << callerId;
     return true;
   }
   if (!record.refBrowsers.empty()) {
     retval = CefV8Value::CreateBool(false);
     HANDLER_LOG(Error) << "do.it RenderObject DeleteRenderObject:"
-                       << key.ToString() << " is not can delete, ref browsers:"
+                       << KeyText(key) << " is not can delete, ref browsers:"
                        << IdsWithoutSeparator(record.refBrowsers);
     return true;
   }
   retval = CefV8Value::CreateBool(true);
-  HANDLER_LOG(Info) << "do.it RenderObject DeleteRenderObject:"
-                    << key.ToString();
+  HANDLER_LOG(Info) << "do.it RenderObject DeleteRenderObject:" << KeyText(key);
   renderObjects.erase(stored);
   return true;
 }
@@ -207,13 +212,13 @@ void MeetingV8Handler::ReleaseContextRenderObjects(
     const RenderObjectRecord& record = entry->second;
     if (!record.context->IsSame(context))
       continue;
+    const std::wstring keyText = RecordField(entry->first);
     if (!record.refBrowsers.empty()) {
       HANDLER_LOG(Error) << "do.it RenderObject OnContextReleased key:"
-                         << entry->first << ", refBrowser is not empty:"
+                         << keyText << ", refBrowser is not empty:"
                          << IdsWithoutSeparator(record.refBrowsers);
     }
-    HANDLER_LOG(Info) << "do.it RenderObject OnContextReleased key:"
-                      << entry->first;
+    HANDLER_LOG(Info) << "do.it RenderObject OnContextReleased key:" << keyText;
     renderObjects.erase(entry);
   }
 }

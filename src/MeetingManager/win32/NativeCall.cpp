@@ -1,6 +1,7 @@
 #include "MeetingManager/win32/NativeCall.h"
 
 #include "MeetingManager/win32/HandlerLog.h"
+#include "MeetingManager/win32/RecordField.h"
 
 namespace KeloClientSubProcess {
 
@@ -41,7 +42,7 @@ void RefuseFunctionArguments(const char* operation,
                              const CefV8ValueList& arguments,
                              CefRefPtr<CefV8Value>& retval) {
   HANDLER_LOG(Error) << operation << ", Invalid function parameters arguments, "
-                     << funcName.ToString()
+                     << RecordField(funcName.ToString())
                      << ", arguments size:" << LogCount(arguments);
   retval = CefV8Value::CreateBool(false);
 }
