@@ -84,6 +84,13 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
+      },
+      {
+        name: 'a module alone is still a call',
+        call: "keloClient.postSyncCall('Meeting')",
+        answer: { status: 200, text: 'value' },
+        result: 'value',
+        request: { url: `${origin}/Meeting.undefined.5?`, body: '[]' }
       }
     ]
     for (const c of cases) {
@@ -97,6 +104,15 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
           [{ method: 'POST', contentType: 'application/json', ...c.request }])
       })
     }
+  })
+
+  test('namespaces already there keep their members and get the script\'s', async () => {
+    const seen = await page.evaluate(() =>
+      ['V8Execute', 'Meeting', 'Util', 'Sessions'].map((name) => keloClient[name].madeBy))
+    assert.deepEqual(seen, ['client', 'client', 'client', 'client'])
+    assert.deepEqual(await page.evaluate(() => [typeof keloClient.V8Execute.event,
+      typeof keloClient.Meeting.getCmdLine, typeof keloClient.Util.getCmdLine,
+      typeof keloClient.Sessions.cefItem]), ['function', 'function', 'function', 'function'])
   })
 
   test('postSyncCall without arguments sends nothing', async () => {
@@ -123,6 +139,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   test('command line requests answer by the status', async (t) => {
     const cases = [
       { status: 200, getCmdLine: '--join 42', clearCmdLine: true },
+      { status: 201, getCmdLine: undefined, clearCmdLine: false },
       { status: 404, getCmdLine: undefined, clearCmdLine: false }
     ]
     for (const c of cases) {
