@@ -2,9 +2,10 @@
 // The worker's own log settings, as the renderer host runs them: what a page
 // logs reaches the process's file whatever its level or length, and each
 // record is there when the page's call returns.
-const { describe, it, before, after } = require('node:test')
+const { describe, it, test, before, after } = require('node:test')
 const assert = require('node:assert/strict')
 const fs = require('node:fs')
+const os = require('node:os')
 const path = require('node:path')
 const { Renderer } = require('../../platform/CefIntegration/host')
 const { HANDLER_SOURCE } = require('../shared/logSources')
@@ -46,4 +47,22 @@ describe("the worker's log settings", () => {
   it('keeps one file per process, named by its process id', () => {
     assert.deepEqual(fs.readdirSync(renderer.logFolder), [`worker.${process.pid}.log`])
   })
+})
+
+// Half a day either side of the ten days the worker keeps logs for.
+test("start-up removes other workers' logs older than ten days", () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kelo-retention-'))
+  const ages = { 'worker.101.log': 9.5, 'worker.102.log': 10.5 }
+  for (const [name, days] of Object.entries(ages)) {
+    const file = path.join(folder, name)
+    fs.writeFileSync(file, 'an older worker\n')
+    const written = new Date(Date.now() - days * 24 * 3600 * 1000)
+    fs.utimesSync(file, written, written)
+  }
+  try {
+    new Renderer({ logFolder: folder }).close()
+    assert.deepEqual(fs.readdirSync(folder).sort(), ['worker.101.log', `worker.${process.pid}.log`].sort())
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true })
+  }
 })
