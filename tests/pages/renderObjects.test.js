@@ -201,6 +201,8 @@ test("a value stored by another page's function belongs to that page's browser",
     ['INFO', 'do.it RenderObject set object identifier:3, key:made']
   ])
   assert.equal(store(five, 'delete', 'made'), false)
+  // It goes with the storing page's context, not the calling page's.
+  five.release()
   assert.equal(store(three, 'delete', 'made'), true)
   renderer.close()
 })
