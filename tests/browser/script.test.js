@@ -86,6 +86,13 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
       },
       {
+        name: 'getSessionData asks for the key',
+        call: "keloClient.Meeting.getSessionData('k')",
+        answer: { status: 200, text: 'value' },
+        result: 'value',
+        request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
+      },
+      {
         name: 'a module alone is still a call',
         call: "keloClient.postSyncCall('Meeting')",
         answer: { status: 200, text: 'value' },

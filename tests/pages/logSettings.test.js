@@ -4,6 +4,7 @@
 // record is there when the page's call returns.
 const { describe, it, test, before, after } = require('node:test')
 const assert = require('node:assert/strict')
+const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const os = require('node:os')
 const path = require('node:path')
@@ -65,4 +66,32 @@ test("start-up removes other workers' logs older than ten days", () => {
   } finally {
     fs.rmSync(folder, { recursive: true, force: true })
   }
+})
+
+// A record of a little less than 1 MiB: nine fit in one file of 10 MiB,
+// eleven do not.
+test('the log turns to a new file past 10 MiB', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/size' })
+  const writeRecords = (count) => page.eval(`for (let i = 0; i < ${count}; ++i) {
+    keloClient.V8Execute.logger('info', ['x'.repeat(1024 * 1024 - 1024)])
+  }`)
+  const current = `worker.${process.pid}.log`
+  writeRecords(9)
+  assert.deepEqual(fs.readdirSync(renderer.logFolder), [current])
+  writeRecords(2)
+  assert.deepEqual(fs.readdirSync(renderer.logFolder).sort(), [current, `worker.${process.pid}.1.log`].sort())
+  renderer.close()
+})
+
+test('records go to the file alone, none to the standard error', () => {
+  const host = require.resolve('../../platform/CefIntegration/host')
+  const script = `const { Renderer } = require(${JSON.stringify(host)})
+    const renderer = new Renderer()
+    renderer.openPage({ browserId: 1, url: 'https://meeting.example/quiet' })
+      .eval("keloClient.V8Execute.logger('error', ['meeting lost'])")
+    renderer.close()`
+  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' })
+  assert.equal(child.status, 0, child.stderr)
+  assert.doesNotMatch(child.stderr, /meeting lost|OnWebKitInitialized/)
 })
