@@ -1,7 +1,8 @@
 'use strict'
 // The worker's own log settings, as the renderer host runs them: what a page
 // logs reaches the process's file whatever its level or length, and each
-// record is there when the page's call returns.
+// record is there when the page's call returns; the file alone gets it, and
+// turns at 10 MiB; logs older than ten days go at start-up.
 const { describe, it, test, before, after } = require('node:test')
 const assert = require('node:assert/strict')
 const { spawnSync } = require('node:child_process')
