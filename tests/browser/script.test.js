@@ -8,7 +8,7 @@ const assert = require('node:assert/strict')
 const path = require('node:path')
 const { chromium } = require('playwright-core')
 const { BrowserProcess, reservedHost } = require('./browserProcess')
-/* global keloClient, localStorage, loggedInfo */
+/* global keloClient, localStorage, loggedInfo, nativeCalls */
 
 // Root needs --no-sandbox; the rest keeps the browser off the network and
 // quiet.
@@ -120,6 +120,26 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
     assert.deepEqual(await page.evaluate(() => [typeof keloClient.V8Execute.event,
       typeof keloClient.Meeting.getCmdLine, typeof keloClient.Util.getCmdLine,
       typeof keloClient.Sessions.cefItem]), ['function', 'function', 'function', 'function'])
+  })
+
+  test('session functions hand their arguments to IPCSession in order', async () => {
+    const seen = await page.evaluate(() => {
+      nativeCalls.length = 0
+      const callback = function () {}
+      keloClient.Meeting.createSession('s', 1, 2, 'p', 'doc', 'c:/x', 0, callback)
+      keloClient.Meeting.closeSession('s', 1, callback)
+      keloClient.Meeting.sendJsMessage('m', 'body')
+      keloClient.Meeting.subscribeJsMessage('m', 'doc', callback)
+      keloClient.Meeting.unsubscribeJsMessage('m', 'doc')
+      return nativeCalls.map((call) => call.map((arg) => arg === callback ? 'callback' : arg))
+    })
+    assert.deepEqual(seen, [
+      ['IPCSession', 'Meeting', 'CreateSession', 's', 1, 2, 'p', 'doc', 'c:/x', 0, 'callback'],
+      ['IPCSession', 'Meeting', 'CloseSession', 's', 1, 'callback'],
+      ['IPCSession', 'Meeting', 'SendJsMessage', 'm', 'body'],
+      ['IPCSession', 'Meeting', 'SubscribeJsMessage', 'm', 'doc', 'callback'],
+      ['IPCSession', 'Meeting', 'UnsubscribeJsMessage', 'm', 'doc']
+    ])
   })
 
   test('postSyncCall without arguments sends nothing', async () => {
