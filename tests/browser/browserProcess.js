@@ -37,7 +37,8 @@ function pageScript () {
 }
 
 // What the client's other scripts give every page before the extension runs:
-// keloClient with requestId and xmlHttpRequest, and Tovrin4CEF.Logger. The
+// keloClient with requestId and xmlHttpRequest, and Tovrin4CEF.Logger; here
+// also the extension's four namespaces, each with a member of its own. The
 // page keeps what it hands on in nativeCalls and loggedInfo.
 const pageSetup = `
 var nativeCalls = []
@@ -47,6 +48,10 @@ function recordNativeCall (name, args) {
 var loggedInfo = []
 var Tovrin4CEF = { Logger: { info: function (text) { loggedInfo.push(String(text)) } } }
 var keloClient = {
+  V8Execute: { madeBy: 'client' },
+  Meeting: { madeBy: 'client' },
+  Util: { madeBy: 'client' },
+  Sessions: { madeBy: 'client' },
   requestId: 0,
   // A completed POST to the browser process; a failed one has status 0.
   xmlHttpRequest: function (module, func) {

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict')
 const path = require('node:path')
 const { chromium } = require('playwright-core')
 const { BrowserProcess, reservedHost } = require('./browserProcess')
-/* global keloClient, localStorage, loggedInfo */
+/* global keloClient, localStorage, loggedInfo, nativeCalls */
 
 // Root needs --no-sandbox; the rest keeps the browser off the network and
 // quiet.
@@ -84,6 +84,20 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
+      },
+      {
+        name: 'getSessionData asks for the key',
+        call: "keloClient.Meeting.getSessionData('k')",
+        answer: { status: 200, text: 'value' },
+        result: 'value',
+        request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
+      },
+      {
+        name: 'a module alone is still a call',
+        call: "keloClient.postSyncCall('Meeting')",
+        answer: { status: 200, text: 'value' },
+        result: 'value',
+        request: { url: `${origin}/Meeting.undefined.5?`, body: '[]' }
       }
     ]
     for (const c of cases) {
@@ -97,6 +111,35 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
           [{ method: 'POST', contentType: 'application/json', ...c.request }])
       })
     }
+  })
+
+  test('namespaces already there keep their members and get the script\'s', async () => {
+    const seen = await page.evaluate(() =>
+      ['V8Execute', 'Meeting', 'Util', 'Sessions'].map((name) => keloClient[name].madeBy))
+    assert.deepEqual(seen, ['client', 'client', 'client', 'client'])
+    assert.deepEqual(await page.evaluate(() => [typeof keloClient.V8Execute.event,
+      typeof keloClient.Meeting.getCmdLine, typeof keloClient.Util.getCmdLine,
+      typeof keloClient.Sessions.cefItem]), ['function', 'function', 'function', 'function'])
+  })
+
+  test('session functions hand their arguments to IPCSession in order', async () => {
+    const seen = await page.evaluate(() => {
+      nativeCalls.length = 0
+      const callback = function () {}
+      keloClient.Meeting.createSession('s', 1, 2, 'p', 'doc', 'c:/x', 0, callback)
+      keloClient.Meeting.closeSession('s', 1, callback)
+      keloClient.Meeting.sendJsMessage('m', 'body')
+      keloClient.Meeting.subscribeJsMessage('m', 'doc', callback)
+      keloClient.Meeting.unsubscribeJsMessage('m', 'doc')
+      return nativeCalls.map((call) => call.map((arg) => arg === callback ? 'callback' : arg))
+    })
+    assert.deepEqual(seen, [
+      ['IPCSession', 'Meeting', 'CreateSession', 's', 1, 2, 'p', 'doc', 'c:/x', 0, 'callback'],
+      ['IPCSession', 'Meeting', 'CloseSession', 's', 1, 'callback'],
+      ['IPCSession', 'Meeting', 'SendJsMessage', 'm', 'body'],
+      ['IPCSession', 'Meeting', 'SubscribeJsMessage', 'm', 'doc', 'callback'],
+      ['IPCSession', 'Meeting', 'UnsubscribeJsMessage', 'm', 'doc']
+    ])
   })
 
   test('postSyncCall without arguments sends nothing', async () => {
@@ -123,6 +166,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   test('command line requests answer by the status', async (t) => {
     const cases = [
       { status: 200, getCmdLine: '--join 42', clearCmdLine: true },
+      { status: 201, getCmdLine: undefined, clearCmdLine: false },
       { status: 404, getCmdLine: undefined, clearCmdLine: false }
     ]
     for (const c of cases) {

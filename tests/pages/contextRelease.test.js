@@ -96,15 +96,19 @@ test('values stored from the released context go, whoever holds them', () => {
   const two = openPage(renderer, 2)
   const seven = openPage(renderer, 7)
   released.eval(`keloClient.Meeting.setRenderObject('held', { n: 1 })
-    keloClient.Meeting.setRenderObject('free', 2)`)
+    keloClient.Meeting.setRenderObject('free', 2)
+    keloClient.Meeting.setRenderObject('once', 4)`)
   other.eval("keloClient.Meeting.setRenderObject('elsewhere', 3)")
   seven.eval("keloClient.Meeting.getRenderObject('held')")
-  two.eval("keloClient.Meeting.getRenderObject('held')")
+  two.eval(`keloClient.Meeting.getRenderObject('held')
+    keloClient.Meeting.getRenderObject('once')`)
 
   assert.deepEqual(releaseRecords(renderer, released), [
     ['INFO', 'do.it RenderObject OnContextReleased key:free'],
     ['ERROR', 'do.it RenderObject OnContextReleased key:held, refBrowser is not empty:27'],
     ['INFO', 'do.it RenderObject OnContextReleased key:held'],
+    ['ERROR', 'do.it RenderObject OnContextReleased key:once, refBrowser is not empty:2'],
+    ['INFO', 'do.it RenderObject OnContextReleased key:once'],
     ['INFO', `OnContextReleased identifier:1, url:${urlOf(1, 'storing')}`]
   ])
   assert.equal(two.eval("keloClient.Meeting.getRenderObject('held') === undefined"), true)
@@ -147,14 +151,15 @@ test('a release without a frame does both clean-ups and writes no url line', () 
 test('the clean-up visits keys in UTF-16 code unit order', () => {
   const renderer = new Renderer()
   const page = openPage(renderer, 1)
-  // U+1F600 is stored as the surrogates D83D DE00, which sort below U+FF21.
-  const keys = ['\uff21', '\ud83d\ude00', 'b', '\ud800', 'B', '']
+  // U+1F600 is stored as the surrogates D83D DE00, which sort below U+FF21;
+  // U+10FFFF, the last character, as DBFF DFFF.
+  const keys = ['\uff21', '\udbff\udfff', '\ud83d\ude00', 'b', '\ud800', 'B', '']
   for (const key of keys) {
     page.eval(`keloClient.Meeting.setRenderObject(${JSON.stringify(key)}, 1)`)
   }
 
   const lines = releaseRecords(renderer, page, { frame: false }).map(([, text]) => text)
-  assert.deepEqual(lines, ['', 'B', 'b', '\ufffd', '\ud83d\ude00', '\uff21'].map((key) =>
+  assert.deepEqual(lines, ['', 'B', 'b', '\ufffd', '\ud83d\ude00', '\udbff\udfff', '\uff21'].map((key) =>
     `do.it RenderObject OnContextReleased key:${key}`),
   'an unpaired surrogate is written as U+FFFD')
   renderer.close()

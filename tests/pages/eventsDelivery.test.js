@@ -33,6 +33,15 @@ test('a fire without a parameter calls every callback without an argument', asyn
       assert.deepEqual(heard.map((h) => h.args), [[], []])
     })
   }
+  // The native function takes a text parameter only; the script always
+  // gives one.
+  for (const param of [5, true, null, { a: 1 }]) {
+    await t.test(`native call with ${JSON.stringify(param)}`, () => {
+      heard.length = 0
+      assert.equal(page.callNative('KeloV8Execute', 'Tovrin4CEF.Event', 'fireEvent', ['bare', param]), true)
+      assert.deepEqual(heard.map((h) => h.args), [[], []])
+    })
+  }
   renderer.close()
 })
 
@@ -173,6 +182,7 @@ test('a registration whose context refuses to be entered is skipped, and is no r
   const refusing = openListeningPage(renderer, heard, { browserId: 3, tag: 'refusing' })
   const open = openListeningPage(renderer, heard, { browserId: 7, tag: 'open' })
   for (const page of [refusing, open]) listen(page, 'e', 'e')
+  listen(refusing, 'r', 'r')
   testing.refuseEnter(refusing)
   const message = (extra) => () =>
     renderer.sendProcessMessage(3, 'FireEventByJSPass', [{ eventname: 'e', param: { k: 1 }, ...extra }])
@@ -189,6 +199,13 @@ test('a registration whose context refuses to be entered is skipped, and is no r
       fire: () => fire(renderer, open, "['e']"),
       pages: ['refusing', 'open'],
       line: ['INFO', 'FireEvent eventName:e, from nIdentifier:7, to:[3, 7, ]']
+    },
+    {
+      // Registered, so found; skipped, so no recipient.
+      name: 'page fire whose only registration refuses',
+      fire: () => fire(renderer, open, "['r', 1]"),
+      pages: [],
+      line: ['INFO', 'FireEvent eventName:r, from nIdentifier:7, to:[]']
     },
     {
       name: 'message fire to every browser',

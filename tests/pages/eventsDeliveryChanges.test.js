@@ -287,3 +287,63 @@ test('an error handler changes the table while the delivery that reported to it 
     })
   }
 })
+
+// Both lists are swept when the delivery ends, and a registration marked
+// removed is removed once: a second unregistration counts nothing.
+test('a callback empties two names, the first one twice', () => {
+  const { renderer, pages, tags } = threePages()
+  for (const tag of ['y1', 'z1']) listen(pages.b, tag[0], tag)
+  listen(pages.a, 'x', 'a1', `function () {
+    for (const name of ['y', 'y', 'z']) keloClient.V8Execute.event('unregisterEvent', [name])
+  }`)
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x']"))
+  assert.deepEqual(log, [
+    ['INFO', 'UnregisterEvent eventName:y, registerId:0, from nIdentifier:3, uCount:1'],
+    ['INFO', 'UnregisterEvent eventName:y, registerId:0, from nIdentifier:3, uCount:0'],
+    ['INFO', 'UnregisterEvent eventName:z, registerId:0, from nIdentifier:3, uCount:1'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, ]']
+  ])
+  for (const name of ['y', 'z']) {
+    assert.deepEqual(recorded(renderer, () => fire(renderer, pages.c, `['${name}']`)),
+      [['ERROR', `FireEvent can not find eventName:${name}, from nIdentifier:5`]])
+  }
+  assert.deepEqual(tags(), ['a1'])
+  renderer.close()
+})
+
+// A callback can run a delivery of its own: the host function it calls fires
+// and runs the timers. The inner delivery's end is no outermost end: the
+// records it removed, the outer one's current and last among them, stay
+// until the outer delivery is done with them. A name whose registrations
+// were all removed is not found, though they are still there.
+test('a delivery nested in a callback removes records the outer delivery stands on', () => {
+  const { renderer, pages, actions, tags } = threePages()
+  actions.fireY = () => fire(renderer, pages.b, "['y']")
+  actions.fireZ = () => fire(renderer, pages.b, "['z']")
+  listen(pages.a, 'x', 'a1', `function () {
+    keloClient.V8Execute.event('unregisterEvent', ['z'])
+    act('fireZ')
+    act('fireY')
+  }`)
+  listen(pages.b, 'x', 'b1')
+  listen(pages.c, 'x', 'c1')
+  listen(pages.a, 'y', 'ya', "function () { keloClient.V8Execute.event('unregisterEvent', ['x']) }")
+  listen(pages.c, 'y', 'yc', "function () { keloClient.V8Execute.event('unregisterEvent', ['x']) }")
+  listen(pages.a, 'z', 'z1')
+
+  const log = recorded(renderer, () => fire(renderer, pages.c, "['x']"))
+  assert.deepEqual(tags(), ['a1', 'ya', 'yc'])
+  assert.deepEqual(log, [
+    ['INFO', 'UnregisterEvent eventName:z, registerId:0, from nIdentifier:3, uCount:1'],
+    ['ERROR', 'FireEvent can not find eventName:z, from nIdentifier:3'],
+    ['INFO', 'UnregisterEvent eventName:x, registerId:0, from nIdentifier:3, uCount:2'],
+    ['INFO', 'UnregisterEvent eventName:x, registerId:0, from nIdentifier:5, uCount:1'],
+    ['INFO', 'FireEvent eventName:y, from nIdentifier:3, to:[3, 5, ]'],
+    ['INFO', 'FireEvent eventName:x, from nIdentifier:5, to:[3, ]']
+  ])
+  assert.deepEqual(recorded(renderer, () => fire(renderer, pages.c, "['x']")),
+    [['ERROR', 'FireEvent can not find eventName:x, from nIdentifier:5']])
+  assert.deepEqual(tags(), [])
+  renderer.close()
+})

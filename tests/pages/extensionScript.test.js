@@ -63,6 +63,22 @@ test('fireEvent answers at once and delivers the JSON text later', () => {
   renderer.close()
 })
 
+test('fireEvent takes the name and the parameter as they are when it is called', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
+  page.eval(`var got = []
+    for (const name of ['a', 'b']) {
+      keloClient.V8Execute.event('registerEvent', [name, function (p) { got.push([name, p]) }])
+    }
+    var list = ['a', { x: 1 }]
+    keloClient.V8Execute.event('fireEvent', list)
+    list[0] = 'b'
+    list[1].x = 2`)
+  renderer.runTimers()
+  assert.deepEqual(page.eval('got'), [['a', '{"x":1}']])
+  renderer.close()
+})
+
 test('fireEvent with a parameter JSON cannot write answers false and fires nothing', () => {
   const renderer = new Renderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/a' })
@@ -86,6 +102,7 @@ test('postSyncCall posts the arguments after module and function as JSON', () =>
     results.push(keloClient.Meeting.setSessionData('k', null))
     results.push(keloClient.postSyncCall() === undefined)
     results.push(keloClient.requestId)
+    keloClient.postSyncCall('Meeting')
     results`)
   // An empty response text is no result.
   assert.deepEqual(results.slice(0, 1), ['value'])
@@ -94,7 +111,9 @@ test('postSyncCall posts the arguments after module and function as JSON', () =>
   const host = requests[0].url.split('/')[2]
   assert.deepEqual(requests.map((r) => [r.browserId, r.method, r.url, r.headers['Content-Type'], r.body]), [
     [4, 'POST', `https://${host}/Meeting.GetSessionData.5?`, 'application/json', '["k"]'],
-    [4, 'POST', `https://${host}/Meeting.SetSessionData.6?`, 'application/json', '["k",""]']
+    [4, 'POST', `https://${host}/Meeting.SetSessionData.6?`, 'application/json', '["k",""]'],
+    // A module alone is still a call.
+    [4, 'POST', `https://${host}/Meeting.undefined.7?`, 'application/json', '[]']
   ])
   assert.match(host, /^[a-z0-9-]+$/, 'a single-label host name')
   renderer.close()
@@ -136,9 +155,11 @@ test('command line requests and Sessions.cefItem', () => {
   renderer.onRequest(() => ({ status, responseText: '--join 42' }))
   assert.deepEqual(page.eval('[keloClient.Meeting.getCmdLine(), keloClient.Meeting.clearCmdLine()]'),
     ['--join 42', true])
-  status = 404
-  assert.deepEqual(page.eval('[keloClient.Util.getCmdLine() === undefined, keloClient.Meeting.clearCmdLine()]'),
-    [true, false])
+  // Only 200 counts: any other success status is a failure too.
+  for (status of [201, 404]) {
+    assert.deepEqual(page.eval('[keloClient.Util.getCmdLine() === undefined, keloClient.Meeting.clearCmdLine()]'),
+      [true, false], `status ${status}`)
+  }
   assert.deepEqual(page.eval(`localStorage.setItem('empty', '')
     localStorage.setItem('k', 'v')
     ;[keloClient.Sessions.cefItem('never'), keloClient.Sessions.cefItem('empty'), keloClient.Sessions.cefItem('k')]`),

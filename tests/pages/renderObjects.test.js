@@ -153,7 +153,8 @@ test('keys are compared as exact UTF-16 text', () => {
   const { renderer, pages: [page] } = openBrowsers(1)
   const keys = [
     'Key', 'key', '',
-    '\ud83d\ude00', // one character outside the basic plane
+    '\ud83d\ude00', // one character outside the basic plane...
+    '\ud83d\ude01', // ...and the next, which differs in its low surrogate only
     '\ud83d', // its first surrogate alone
     '\ud800', // an unpaired surrogate...
     '\ufffd' // ...and the replacement character it is logged as
@@ -165,7 +166,7 @@ test('keys are compared as exact UTF-16 text', () => {
   assert.deepEqual(keys.map((key) => store(page, 'get', key)), keys.map((key, i) => i))
   assert.deepEqual(
     recordsSince(renderer, mark).slice(0, keys.length).map(([, text]) => text),
-    ['Key', 'key', '', '\ud83d\ude00', '\ufffd', '\ufffd', '\ufffd'].map((key) =>
+    ['Key', 'key', '', '\ud83d\ude00', '\ud83d\ude01', '\ufffd', '\ufffd', '\ufffd'].map((key) =>
       `do.it RenderObject set object identifier:1, key:${key}`),
     'keys are logged as UTF-8')
   renderer.close()
@@ -185,6 +186,24 @@ test('pages share the stored value itself, never a copy', () => {
   assert.deepEqual(one.eval('shared'), { n: 2, added: 'by two' })
   assert.equal(one.eval('calls'), 1, "the function runs in the storing page's closure")
   assert.equal(one.eval("keloClient.Meeting.getRenderObject('object') === shared"), true)
+  renderer.close()
+})
+
+// A stored function runs in the storing page's context, so what it stores
+// belongs to that page's browser, whichever page called it.
+test("a value stored by another page's function belongs to that page's browser", () => {
+  const { renderer, pages: [three, five] } = openBrowsers(3, 5)
+  three.eval("keloClient.Meeting.setRenderObject('maker', function () { return keloClient.Meeting.setRenderObject('made', 1) })")
+  const mark = renderer.records().length
+  assert.equal(five.eval("keloClient.Meeting.getRenderObject('maker')()"), true)
+  assert.deepEqual(recordsSince(renderer, mark), [
+    ['INFO', 'do.it RenderObject GetRenderObject identifier:5, key:maker'],
+    ['INFO', 'do.it RenderObject set object identifier:3, key:made']
+  ])
+  assert.equal(store(five, 'delete', 'made'), false)
+  // It goes with the storing page's context, not the calling page's.
+  five.release()
+  assert.equal(store(three, 'delete', 'made'), true)
   renderer.close()
 })
 
@@ -241,6 +260,12 @@ test('calls of the wrong shape answer false and leave the store unchanged', asyn
       name: 'an unknown function name',
       native: [MODULE, 'getRenderObjects', ['k']],
       text: 'ExecuteRenderObject, Invalid function parameters arguments, getRenderObjects, arguments size:3'
+    },
+    {
+      // Its low byte is an 'e': the name is compared unit for unit.
+      name: 'a function name that differs outside ASCII only',
+      native: [MODULE, 'getRenderObj\u0165ct', ['k']],
+      text: 'ExecuteRenderObject, Invalid function parameters arguments, getRenderObj\u0165ct, arguments size:3'
     },
     {
       name: 'no parameter list',

@@ -28,6 +28,7 @@ const std::vector<std::u16string> kAscendingPageKeys = {
     u"\xD83D\x0041",  // ...followed by a letter
     u"\U0001F600",    // U+1F600 itself: D83D DE00
     u"\U0001F600a",
+    u"\xD83E",        // the high surrogate after U+1F600's alone
     u"\xDE00",        // an unpaired low surrogate
     u"\xDE00\xD83D",  // the pair of U+1F600 reversed: two unpaired
     u"\xE000",
