@@ -29,9 +29,4 @@ set_target_properties(libcef_dll_wrapper PROPERTIES PREFIX "")
 # The wrapper's side of CEF's headers; consumers must not define it.
 target_compile_definitions(libcef_dll_wrapper PRIVATE WRAPPING_CEF_SHARED)
 target_link_libraries(libcef_dll_wrapper PUBLIC kelo_cef_headers)
-# CEF's warnings are its own.
-if(MSVC)
-  target_compile_options(libcef_dll_wrapper PRIVATE /W0)
-else()
-  target_compile_options(libcef_dll_wrapper PRIVATE -w)
-endif()
+kelo_without_warnings(libcef_dll_wrapper)
