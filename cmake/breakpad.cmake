@@ -13,10 +13,12 @@ add_library(kelo_breakpad STATIC
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_client.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/common/windows/guid_string.cc)
 target_include_directories(kelo_breakpad SYSTEM PUBLIC ${KELO_BREAKPAD_SOURCE_DIR})
-# mingw portability: Microsoft's printf semantics for Breakpad's own "%s"
-# with wide strings (see the header). Breakpad's warnings are its own.
-target_compile_options(kelo_breakpad PRIVATE
-  -include ${CMAKE_CURRENT_LIST_DIR}/breakpad/mingw_compat.h
-  -w)
+kelo_without_warnings(kelo_breakpad)
+if(NOT MSVC)
+  # mingw portability: Microsoft's printf semantics for Breakpad's own "%s"
+  # with wide strings (see the header).
+  target_compile_options(kelo_breakpad PRIVATE
+    -include ${CMAKE_CURRENT_LIST_DIR}/breakpad/mingw_compat.h)
+endif()
 # dbghelp.dll (MiniDumpWriteDump) and rpcrt4.dll (UuidCreate) are loaded by
 # the handler at run time: nothing to link.
