@@ -212,32 +212,39 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   test('a fault leaves one named dump, readable by minidump_stackwalk, and a crash status', () => {
     // The status each fault ends the process with on Windows. The dump's
     // context is where the fault was raised: in the stand-in library for
-    // the access violation, in the worker's handler for the reports.
+    // the access violation, in the worker's handler for the reports. On x86
+    // the invalid-parameter context starts higher up: RtlCaptureContext
+    // reads its caller's EBP frame and describes the frame above it, which
+    // is the CRT function that reported, then the module that passed the
+    // bad parameter (Windows and wine alike).
     const cases = [
       {
         fault: 'access-violation',
         reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
         status: 0xC0000005, // STATUS_ACCESS_VIOLATION
         assertion: undefined,
-        topModule: 'CefIntegration.dll'
+        topModules: { amd64: ['CefIntegration.dll'], x86: ['CefIntegration.dll'] }
       },
       {
         fault: 'pure-virtual',
         reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
         status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
         assertion: 'Pure virtual function called',
-        topModule: 'KeloMeeting.worker.exe'
+        topModules: { amd64: ['KeloMeeting.worker.exe'], x86: ['KeloMeeting.worker.exe'] }
       },
       {
         fault: 'invalid-parameter',
         reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
         status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
         assertion: undefined,
-        topModule: 'KeloMeeting.worker.exe'
+        topModules: {
+          amd64: ['KeloMeeting.worker.exe'],
+          x86: ['ucrtbase.dll', 'CefIntegration.dll']
+        }
       }
     ]
     const guids = new Set()
-    for (const { fault, reason, status, assertion, topModule } of cases) {
+    for (const { fault, reason, status, assertion, topModules } of cases) {
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -252,7 +259,9 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.match(dump.crashReason, reason, fault)
       assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
       const frames = crashingThreadFrames(dump.walk)
-      assert.equal(frames[0], topModule, `${fault}: top frame of ${frames.join(', ')}`)
+      const top = topModules[workerCpu]
+      assert.deepEqual(frames.slice(0, top.length), top,
+        `${fault}: top frames of ${frames.join(', ')}`)
     }
   })
 
