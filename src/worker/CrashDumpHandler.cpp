@@ -1,5 +1,6 @@
 #include "worker/CrashDumpHandler.h"
 
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
@@ -13,6 +14,20 @@ namespace {
 // freed.
 google_breakpad::ExceptionHandler* g_dumpHandler = nullptr;
 DumpFolder* g_dumpFolder = nullptr;
+
+// Breakpad's unhandled-exception filter, which OnUnhandledException hands
+// each exception to.
+LPTOP_LEVEL_EXCEPTION_FILTER g_breakpadFilter = nullptr;
+
+// Runs first on the crashing thread when an exception goes unhandled, so
+// that the watchdog counts even when Breakpad cannot take its own locks.
+// Breakpad's filter callback would not serve: it also runs for dumps that
+// the program asks for and goes on, and it runs on Breakpad's own thread.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+  ArmCrashWatchdog(exception->ExceptionRecord->ExceptionCode);
+  return g_breakpadFilter ? g_breakpadFilter(exception)
+                          : EXCEPTION_CONTINUE_SEARCH;
+}
 
 DWORD RequestingThreadId() {
   return g_dumpHandler ? g_dumpHandler->get_requesting_thread_id()
@@ -49,10 +64,12 @@ void WriteCompletionLine(const wchar_t* id, bool succeeded) {
 
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder) {
+  StartCrashWatchdog(kCrashEndBoundMs);
   g_dumpFolder = new DumpFolder(dumpFolder);
   g_dumpHandler = new google_breakpad::ExceptionHandler(
       dumpFolder, nullptr, OnDumpCompleted, nullptr,
       google_breakpad::ExceptionHandler::HANDLER_ALL);
+  g_breakpadFilter = SetUnhandledExceptionFilter(OnUnhandledException);
   RouteCrtReports(g_dumpHandler);
   return g_dumpHandler;
 }

@@ -13,7 +13,9 @@ namespace KeloClientSubProcess {
 // invalid-parameter reports and pure virtual calls (as far as the C runtime
 // reports them, see CrtReportRouting.h), writing normal minidumps into
 // |dumpFolder|. The handler is never destroyed: it stays installed to the
-// end of the process.
+// end of the process. Starts the crash watchdog first (CrashWatchdog.h),
+// which each of these crashes arms on the crashing thread before Breakpad
+// runs.
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder);
 
