@@ -14,6 +14,12 @@
 // the watchdog ends it with TerminateProcess and the crash's status. A
 // crash whose handling finishes in time ends the process itself, and the
 // watchdog never acts.
+//
+// A dump that the watchdog cuts short stays as Breakpad left it (with the
+// loader lock held: an empty "<guid>.dmp"). It cannot be removed safely:
+// Breakpad creates the file without sharing and keeps its only handle on
+// its own thread, the one that waits, so no other thread can open it, and
+// after TerminateProcess no code of the process runs.
 
 namespace KeloClientSubProcess {
 
