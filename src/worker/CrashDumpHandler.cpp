@@ -1,7 +1,6 @@
 #include "worker/CrashDumpHandler.h"
 
-#include <cstdio>
-
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
@@ -10,27 +9,72 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// The installed handler; the completion callback asks it which thread
-// requested the dump.
+// The installed handler, which the completion callback asks for the thread
+// that requested the dump, and the storage for naming its dumps. Never
+// freed.
 google_breakpad::ExceptionHandler* g_dumpHandler = nullptr;
+DumpFolder* g_dumpFolder = nullptr;
+
+// Breakpad's unhandled-exception filter, which OnUnhandledException hands
+// each exception to.
+LPTOP_LEVEL_EXCEPTION_FILTER g_breakpadFilter = nullptr;
+
+// Runs first on the crashing thread when an exception goes unhandled, so
+// that the watchdog counts even when Breakpad cannot take its own locks.
+// Breakpad's filter callback would not serve: it also runs for dumps that
+// the program asks for and goes on, and it runs on Breakpad's own thread.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+  ArmCrashWatchdog(exception->ExceptionRecord->ExceptionCode);
+  return g_breakpadFilter ? g_breakpadFilter(exception)
+                          : EXCEPTION_CONTINUE_SEARCH;
+}
 
 DWORD RequestingThreadId() {
   return g_dumpHandler ? g_dumpHandler->get_requesting_thread_id()
                        : GetCurrentThreadId();
 }
 
+// "dump guid is <id>" or "dump failed" on standard output, straight to its
+// handle: the C runtime's stream may be locked by the crashed thread. The
+// line ends with CR LF, as the runtime's text-mode stream wrote it.
+void WriteCompletionLine(const wchar_t* id, bool succeeded) {
+  char line[64];  // the longest: 13 + 36 characters of a guid + CR LF
+  const size_t room = sizeof(line) - 2;
+  size_t length = 0;
+  const auto append = [&](const char* text) {
+    while (*text && length < room)
+      line[length++] = *text++;
+  };
+  if (succeeded) {
+    append("dump guid is ");
+    // A guid is ASCII; anything else would show as '?'.
+    for (; *id && length < room; ++id)
+      line[length++] = *id < 0x80 ? static_cast<char>(*id) : '?';
+  } else {
+    append("dump failed");
+  }
+  line[length++] = '\r';
+  line[length++] = '\n';
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length),
+            &written, nullptr);
+}
+
 }  // namespace
 
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder) {
+  StartCrashWatchdog(kCrashEndBoundMs);
+  g_dumpFolder = new DumpFolder(dumpFolder);
   g_dumpHandler = new google_breakpad::ExceptionHandler(
       dumpFolder, nullptr, OnDumpCompleted, nullptr,
       google_breakpad::ExceptionHandler::HANDLER_ALL);
+  g_breakpadFilter = SetUnhandledExceptionFilter(OnUnhandledException);
   RouteCrtReports(g_dumpHandler);
   return g_dumpHandler;
 }
 
-bool OnDumpCompleted(const wchar_t* dump_path,
+bool OnDumpCompleted(const wchar_t* /*dump_path*/,
                      const wchar_t* minidump_id,
                      void* /*context*/,
                      EXCEPTION_POINTERS* /*exinfo*/,
@@ -38,21 +82,17 @@ bool OnDumpCompleted(const wchar_t* dump_path,
                      bool succeeded) {
   // Breakpad names the file after the identifier; the dump is known by the
   // process, the thread and the time instead.
-  std::wstring writtenPath = WrittenDumpPath(dump_path, minidump_id);
   if (succeeded) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    succeeded = NameDump(
-        writtenPath, dump_path,
+    succeeded = g_dumpFolder->NameDump(
+        minidump_id,
         DumpFileName(GetCurrentProcessId(), RequestingThreadId(), now));
   } else {
-    DeleteFileW(writtenPath.c_str());  // what a failed write left behind
+    // What a failed write left behind.
+    DeleteFileW(g_dumpFolder->WrittenPath(minidump_id));
   }
-  if (succeeded)
-    std::printf("dump guid is %ls\n", minidump_id);
-  else
-    std::printf("dump failed\n");
-  std::fflush(stdout);
+  WriteCompletionLine(minidump_id, succeeded);
   // Breakpad would end the process with exit(0) after a pure virtual call or
   // an invalid-parameter report, which the browser process takes for a clean
   // end.

@@ -13,15 +13,20 @@ namespace KeloClientSubProcess {
 // invalid-parameter reports and pure virtual calls (as far as the C runtime
 // reports them, see CrtReportRouting.h), writing normal minidumps into
 // |dumpFolder|. The handler is never destroyed: it stays installed to the
-// end of the process.
+// end of the process. Starts the crash watchdog first (CrashWatchdog.h),
+// which each of these crashes arms on the crashing thread before Breakpad
+// runs.
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder);
 
 // Breakpad's completion callback: gives the written dump its file name
-// (see DumpFile.h) and prints "dump guid is <id>" or "dump failed" on
-// standard output. Returns whether the dump was written and named; after a
-// pure virtual call or an invalid-parameter report (|assertion| set) it ends
-// the process instead (CrtReportExit.h).
+// (see DumpFile.h) in the folder that the handler was installed with, and
+// writes "dump guid is <id>" or "dump failed" to standard output. Returns
+// whether the dump was written and named; after a pure virtual call or an
+// invalid-parameter report (|assertion| set) it ends the process instead
+// (CrtReportExit.h). It runs while the crashed thread is frozen with
+// whatever locks it holds: it allocates nothing and takes no lock of the C
+// runtime.
 bool OnDumpCompleted(const wchar_t* dump_path,
                      const wchar_t* minidump_id,
                      void* context,

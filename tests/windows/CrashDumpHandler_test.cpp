@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,10 +15,12 @@
 #include <vector>
 
 #include "FileContent.h"
+#include "HeldLock.h"
 #include "ScratchFolder.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
-#include "worker/DumpFile.h"
 
 namespace {
 
@@ -85,19 +89,36 @@ void RemoveTree(const std::wstring& folder) {
 
 class CrashDumpHandlerTest : public ::testing::Test {
  protected:
+  // What |write| puts on standard output's handle, byte for byte: the
+  // handle points at a file meanwhile.
+  template <typename Write>
+  std::string StandardOutputOf(Write write) {
+    const fs::path file = output_.path() / "stdout.txt";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    const HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, handle);
+    write();
+    SetStdHandle(STD_OUTPUT_HANDLE, original);
+    CloseHandle(handle);
+    return FileContent(file);
+  }
+
   ScratchFolder scratch_{"crash-dump-handler"};
+  ScratchFolder output_{"crash-dump-handler-output"};
   // The log folder's form: ends with a backslash.
   const std::wstring folder_ = scratch_.path().wstring() + L"\\";
 };
 
 TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
   google_breakpad::ExceptionHandler* handler = InstallCrashDumpHandler(folder_);
-  ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(handler->WriteMinidump());
-  std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string output =
+      StandardOutputOf([&] { EXPECT_TRUE(handler->WriteMinidump()); });
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
-      output, match, std::regex(std::string("dump guid is (") + kGuid + ")\n")))
+      output, match,
+      std::regex(std::string("dump guid is (") + kGuid + ")\r\n")))
       << output;
 
   std::vector<std::string> names = FileNames(scratch_.path());
@@ -110,12 +131,13 @@ TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
   EXPECT_EQ(FileContent(scratch_.path() / names[0]).substr(0, 4), "MDMP");
 }
 
-// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In
-// these folders "\\<id>.dmp" does not fit: the cut falls in the identifier,
-// or in the folder's own name, so that Breakpad writes beside the folder.
+// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In a
+// folder of 218 characters "\\<id>.dmp" just fits (259 characters), in one
+// of 219 it is cut by one; beyond, the cut falls in the identifier, or in
+// the folder's own name, so that Breakpad writes beside the folder.
 TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
   const std::wstring root = scratch_.path().wstring();
-  for (const size_t length : {230u, 262u}) {
+  for (const size_t length : {218u, 219u, 230u, 262u}) {
     SCOPED_TRACE(length);
     const std::wstring folder =
         root + L"\\" + std::wstring(length - root.size() - 2, L'd') + L"\\";
@@ -124,11 +146,10 @@ TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
 
     google_breakpad::ExceptionHandler* handler =
         InstallCrashDumpHandler(folder);
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(handler->WriteMinidump());
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output =
+        StandardOutputOf([&] { EXPECT_TRUE(handler->WriteMinidump()); });
     EXPECT_TRUE(std::regex_match(
-        output, std::regex(std::string("dump guid is ") + kGuid + "\n")))
+        output, std::regex(std::string("dump guid is ") + kGuid + "\r\n")))
         << output;
 
     const std::vector<std::wstring> files = FilesBelow(root);
@@ -153,22 +174,26 @@ TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {
   };
   const Case cases[] = {
       {"written dump", true, true,
-       "dump guid is 5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f\n", true},
-      {"failed write leaves a partial file", true, false, "dump failed\n",
+       "dump guid is 5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f\r\n", true},
+      {"failed write leaves a partial file", true, false, "dump failed\r\n",
        false},
-      {"no file to name", false, true, "dump failed\n", false},
+      {"no file to name", false, true, "dump failed\r\n", false},
   };
+  InstallCrashDumpHandler(folder_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::wstring written =
-        KeloClientSubProcess::WrittenDumpPath(folder_, id);
-    if (c.written)
-      std::ofstream(fs::path(written), std::ios::binary) << "MDMP";
+    if (c.written) {
+      std::ofstream(scratch_.path() / (std::wstring(id) + L".dmp"),
+                    std::ios::binary)
+          << "MDMP";
+    }
 
-    ::testing::internal::CaptureStdout();
-    bool result = OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr,
-                                  nullptr, c.succeeded);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+    bool result = false;
+    EXPECT_EQ(StandardOutputOf([&] {
+                result = OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr,
+                                         nullptr, c.succeeded);
+              }),
+              c.output);
     EXPECT_EQ(result, c.kept);
 
     std::vector<std::string> names = FileNames(scratch_.path());
@@ -227,6 +252,52 @@ void MakeOwnPureVirtualCall() {
   pure_call_test::PureDerived object;
 }
 
+void CallUniversalCrtPureCall() {
+  CallUniversalCrt<void(__cdecl*)()>("_purecall");
+}
+
+void PassInvalidParameterToUniversalCrt() {
+  char* volatile destination = nullptr;
+  CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
+      "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
+}
+
+void WriteToInvalidAddress() {
+  volatile int* volatile address = nullptr;
+  *address = 0;
+}
+
+void WriteToStandardError(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text,
+            static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+}
+
+// What an orderly end of the process runs: an atexit handler and a DLL's
+// detach code, each of which says so on standard error.
+void ProbeOrderlyEnd() {
+  std::atexit([] { WriteToStandardError("atexit handler ran\n"); });
+  ASSERT_NE(LoadLibraryW(L"detach_probe.dll"), nullptr);
+}
+
+// The standard error of a process that ended without running them.
+::testing::Matcher<const std::string&> NoOrderlyEnd() {
+  return ::testing::AllOf(
+      ::testing::Not(::testing::HasSubstr("atexit handler ran")),
+      ::testing::Not(::testing::HasSubstr("DLL_PROCESS_DETACH ran")));
+}
+
+TEST(OrderlyEndProbeTest, SeesAnOrdinaryExit) {
+  EXPECT_EXIT(
+      {
+        ProbeOrderlyEnd();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3),
+      ::testing::AllOf(::testing::HasSubstr("atexit handler ran"),
+                       ::testing::HasSubstr("DLL_PROCESS_DETACH ran")));
+}
+
 // Reports that Breakpad built with mingw would not see: each leaves one
 // named dump, and the process ends with the status Windows gives the fault.
 struct Report {
@@ -238,15 +309,9 @@ struct Report {
 const Report kReports[] = {
     {"OwnPureVirtualCall", MakeOwnPureVirtualCall,
      KeloClientSubProcess::kPureCallExitStatus},
-    {"UniversalCrtPureVirtualCall",
-     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); },
+    {"UniversalCrtPureVirtualCall", CallUniversalCrtPureCall,
      KeloClientSubProcess::kPureCallExitStatus},
-    {"UniversalCrtInvalidParameter",
-     [] {
-       char* volatile destination = nullptr;
-       CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
-           "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
-     },
+    {"UniversalCrtInvalidParameter", PassInvalidParameterToUniversalCrt,
      KeloClientSubProcess::kInvalidParameterExitStatus},
 };
 
@@ -254,13 +319,17 @@ class ReportTest : public CrashDumpHandlerTest,
                    public ::testing::WithParamInterface<Report> {};
 
 // One death test per case: the child process reruns the test body up to it.
+// The process ends at once: its state may be corrupt, so that no atexit
+// handler or DLL detach code may run.
 TEST_P(ReportTest, LeavesANamedDumpAndEndsTheProcess) {
   EXPECT_EXIT(
       {
         InstallCrashDumpHandler(folder_);
+        ProbeOrderlyEnd();
         GetParam().raise();
       },
-      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
+      NoOrderlyEnd());
   std::vector<std::string> names = FileNames(scratch_.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(
@@ -283,6 +352,68 @@ INSTANTIATE_TEST_SUITE_P(Reports,
                          ReportTest,
                          ::testing::ValuesIn(kReports),
                          [](const ::testing::TestParamInfo<Report>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Before the handler is installed, a pure virtual call has nobody to report
+// to: the process ends with its status all the same.
+TEST_F(CrashDumpHandlerTest,
+       PureCallBeforeTheHandlerIsInstalledEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        ProbeOrderlyEnd();
+        MakeOwnPureVirtualCall();
+      },
+      ::testing::ExitedWithCode(
+          static_cast<int>(KeloClientSubProcess::kPureCallExitStatus)),
+      NoOrderlyEnd());
+}
+
+// Crashes whose dump cannot be written inside the process, because the
+// crashing thread holds a lock that writing needs: each still ends the
+// process with its status, once the watchdog's bound (shortened here) has
+// passed. The watchdog is armed on the crashing thread, before Breakpad.
+struct LockedCrash {
+  const char* name;
+  void (*hold)();
+  void (*raise)();
+  DWORD exitStatus;
+};
+
+const LockedCrash kLockedCrashes[] = {
+    {"AccessViolationWithHeapLock", HoldHeapLock, WriteToInvalidAddress,
+     STATUS_ACCESS_VIOLATION},
+    {"AccessViolationWithLoaderLock", HoldLoaderLock, WriteToInvalidAddress,
+     STATUS_ACCESS_VIOLATION},
+    {"OwnPureVirtualCallWithHeapLock", HoldHeapLock, MakeOwnPureVirtualCall,
+     KeloClientSubProcess::kPureCallExitStatus},
+    {"UniversalCrtInvalidParameterWithHeapLock", HoldHeapLock,
+     PassInvalidParameterToUniversalCrt,
+     KeloClientSubProcess::kInvalidParameterExitStatus},
+};
+
+class LockedCrashTest : public CrashDumpHandlerTest,
+                        public ::testing::WithParamInterface<LockedCrash> {};
+
+TEST_P(LockedCrashTest, EndsWithItsStatusWithoutADump) {
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(KeloClientSubProcess::StartCrashWatchdog(1000));
+        InstallCrashDumpHandler(folder_);
+        ProbeOrderlyEnd();
+        GetParam().hold();
+        GetParam().raise();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
+      NoOrderlyEnd());
+  for (const std::string& name : FileNames(scratch_.path()))
+    EXPECT_FALSE(std::regex_search(name, std::regex(kDumpName))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedCrashes,
+                         LockedCrashTest,
+                         ::testing::ValuesIn(kLockedCrashes),
+                         [](const ::testing::TestParamInfo<LockedCrash>& info) {
                            return std::string(info.param.name);
                          });
 

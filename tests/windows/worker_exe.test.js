@@ -15,7 +15,7 @@
 'use strict'
 
 const assert = require('node:assert/strict')
-const { spawnSync } = require('node:child_process')
+const { spawn, spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
 const { after, before, describe, test } = require('node:test')
@@ -34,27 +34,51 @@ const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
 const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
   'CurrentVersion\\Explorer\\User Shell Folders'
 const DEFAULT_LOCAL_APP_DATA = '%USERPROFILE%\\AppData\\Local'
-// Each run of the worker ends long before this, a dump included.
+// Each run of the worker ends long before this, a dump or the crash
+// watchdog's bound included.
 const RUN_TIMEOUT_MS = 120000
 
 const driveC = path.join(winePrefix || '', 'drive_c')
 const testRoot = path.join(driveC, 'kelo-worker-exe-test')
 
-// Runs a program of the prefix through wine-run; stdout and the exit
-// status come back, stderr is kept in a file (wine's services may hold it).
+// How a program of the prefix runs through wine-run: stdout comes back,
+// stderr is kept in a file (wine's services may hold it), |env| is added to
+// the environment.
+function wineOptions (errors, env = {}) {
+  return {
+    env: { ...process.env, ...env, KELO_WINEPREFIX: winePrefix },
+    stdio: ['ignore', 'pipe', errors],
+    timeout: RUN_TIMEOUT_MS
+  }
+}
+
+const openWineErrors = () => fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+
+// Runs a program of the prefix; answers its exit status and stdout.
 function wine (program, args) {
-  const errors = fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+  const errors = openWineErrors()
   try {
-    const result = spawnSync(wineRun, [program, ...args], {
-      env: { ...process.env, KELO_WINEPREFIX: winePrefix },
-      stdio: ['ignore', 'pipe', errors],
-      timeout: RUN_TIMEOUT_MS
-    })
+    const result = spawnSync(wineRun, [program, ...args], wineOptions(errors))
     assert.equal(result.error, undefined, `${program} did not run`)
     return { status: result.status, stdout: result.stdout.toString('utf8') }
   } finally {
     fs.closeSync(errors)
   }
+}
+
+// The same without waiting, so that several runs go at once.
+function wineAsync (program, args, env) {
+  const errors = openWineErrors()
+  return new Promise((resolve, reject) => {
+    const child = spawn(wineRun, [program, ...args], wineOptions(errors, env))
+    const stdout = []
+    child.stdout.on('data', (data) => stdout.push(data))
+    child.on('error', reject)
+    child.on('close', (status, signal) => {
+      fs.closeSync(errors)
+      resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8') })
+    })
+  })
 }
 
 function windowsPath (unixPath) {
@@ -75,13 +99,29 @@ function setLocalAppData (value) {
   assert.equal(wine(reg, ['import', windowsPath(file)]).status, 0)
 }
 
-// A fresh local application-data folder for one case.
-function freshLocalAppData (name) {
+// A fresh, empty folder of the test.
+function freshFolder (name) {
   const folder = path.join(testRoot, name)
   fs.rmSync(folder, { recursive: true, force: true })
   fs.mkdirSync(folder, { recursive: true })
+  return folder
+}
+
+// A fresh local application-data folder for one case.
+function freshLocalAppData (name) {
+  const folder = freshFolder(name)
   setLocalAppData(windowsPath(folder))
   return folder
+}
+
+// The environment variable that names each process's own local
+// application-data folder after localAppDataByProcess (ASCII paths only).
+const LOCAL_APP_DATA_VARIABLE = 'KELO_TEST_LOCAL_APP_DATA'
+
+// Lets runs that go at once have a folder each: the registry value names an
+// environment variable, which Windows expands in each process.
+function localAppDataByProcess () {
+  setLocalAppData(`%${LOCAL_APP_DATA_VARIABLE}%`)
 }
 
 function runWorker (args) {
@@ -114,6 +154,14 @@ function stamp (date) {
 function runTimed (args) {
   const started = new Date()
   const run = runWorker(args)
+  return { ...run, started, ended: new Date() }
+}
+
+// The same without waiting, in |localAppData| (see localAppDataByProcess).
+async function runTimedAsync (args, localAppData) {
+  const started = new Date()
+  const run = await wineAsync(workerExe, args,
+    { [LOCAL_APP_DATA_VARIABLE]: windowsPath(localAppData) })
   return { ...run, started, ended: new Date() }
 }
 
@@ -212,32 +260,39 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   test('a fault leaves one named dump, readable by minidump_stackwalk, and a crash status', () => {
     // The status each fault ends the process with on Windows. The dump's
     // context is where the fault was raised: in the stand-in library for
-    // the access violation, in the worker's handler for the reports.
+    // the access violation, in the worker's handler for the reports. On x86
+    // the invalid-parameter context starts higher up: RtlCaptureContext
+    // reads its caller's EBP frame and describes the frame above it, which
+    // is the CRT function that reported, then the module that passed the
+    // bad parameter (Windows and wine alike).
     const cases = [
       {
         fault: 'access-violation',
         reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
         status: 0xC0000005, // STATUS_ACCESS_VIOLATION
         assertion: undefined,
-        topModule: 'CefIntegration.dll'
+        topModules: { amd64: ['CefIntegration.dll'], x86: ['CefIntegration.dll'] }
       },
       {
         fault: 'pure-virtual',
         reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
         status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
         assertion: 'Pure virtual function called',
-        topModule: 'KeloMeeting.worker.exe'
+        topModules: { amd64: ['KeloMeeting.worker.exe'], x86: ['KeloMeeting.worker.exe'] }
       },
       {
         fault: 'invalid-parameter',
         reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
         status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
         assertion: undefined,
-        topModule: 'KeloMeeting.worker.exe'
+        topModules: {
+          amd64: ['KeloMeeting.worker.exe'],
+          x86: ['ucrtbase.dll', 'CefIntegration.dll']
+        }
       }
     ]
     const guids = new Set()
-    for (const { fault, reason, status, assertion, topModule } of cases) {
+    for (const { fault, reason, status, assertion, topModules } of cases) {
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -252,7 +307,9 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.match(dump.crashReason, reason, fault)
       assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
       const frames = crashingThreadFrames(dump.walk)
-      assert.equal(frames[0], topModule, `${fault}: top frame of ${frames.join(', ')}`)
+      const top = topModules[workerCpu]
+      assert.deepEqual(frames.slice(0, top.length), top,
+        `${fault}: top frames of ${frames.join(', ')}`)
     }
   })
 
@@ -281,5 +338,40 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, processId, call)
       assert.equal(dump.threadId, threadId, `${call}: the faulting thread`)
     }
+  })
+
+  test('a fault while a lock is held still ends the process with its status', async () => {
+    // Writing a dump inside the process needs the heap and the loader lock;
+    // a crash that holds either gets no dump, and ends when the watchdog's
+    // bound has passed (30 s). The cases run at once, so that the test waits
+    // for the bound once. The completion line does not need stdout's lock.
+    const cases = [
+      { fault: 'access-violation-with-heap-lock', dumped: false },
+      { fault: 'access-violation-with-stdout-lock', dumped: true },
+      { fault: 'access-violation-with-loader-lock', dumped: false }
+    ]
+    localAppDataByProcess()
+    const runs = await Promise.all(cases.map(async ({ fault }) => {
+      const localAppData = freshFolder(`locked ${fault}`)
+      const run = await runTimedAsync(['--type=renderer', `--kelo-standin-fault=${fault}`],
+        localAppData)
+      return { run, logFolder: path.join(localAppData, ...LOG_SUB_PATH) }
+    }))
+    cases.forEach(({ fault, dumped }, i) => {
+      const { run, logFolder } = runs[i]
+      assert.equal(run.status, wineExitStatus(0xC0000005), // STATUS_ACCESS_VIOLATION
+        `${fault}: exit status (signal ${run.signal})`)
+      const { processId, threadId } = readRendererLog(logFolder)
+      if (!dumped) {
+        assert.equal(run.stdout, '', fault)
+        assert.deepEqual(fs.readdirSync(logFolder).filter((f) => /^\d+_\d+_.*\.dmp$/.test(f)),
+          [], `${fault}: no named dump of process ${processId}`)
+        return
+      }
+      const dump = oneNamedDump(fault, run, logFolder)
+      assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/, fault)
+      assert.equal(dump.processId, processId, fault)
+      assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+    })
   })
 })
