@@ -84,12 +84,18 @@ class Bench {
 const H = (level, text) => [level, text, 'H']
 const Z = (level, text) => [level, text, 'Z']
 
+// |text| with every unpaired surrogate replaced by U+FFFD, as a conversion
+// to UTF-8 makes it (String.prototype.toWellFormed, which Node 18 lacks).
+function wellFormed (text) {
+  return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD')
+}
+
 // UTF-16 text as the worker writes it into a record: UTF-8, an unpaired
 // surrogate as U+FFFD, control characters other than TAB as \xhh, the
 // Unicode line breaks NEL, LS and PS as \uhhhh.
 const UNICODE_LINE_BREAKS = ['\u0085', '\u2028', '\u2029']
 function logText (text) {
-  return [...String(text).toWellFormed()].map((c) => {
+  return [...wellFormed(String(text))].map((c) => {
     const code = c.codePointAt(0)
     if ((code < 0x20 && c !== '\t') || code === 0x7f) return '\\x' + code.toString(16).padStart(2, '0')
     if (UNICODE_LINE_BREAKS.includes(c)) return '\\u' + code.toString(16).padStart(4, '0')
@@ -177,6 +183,7 @@ module.exports = {
   H,
   Z,
   logText,
+  wellFormed,
   unsigned,
   text,
   caseVariants,
