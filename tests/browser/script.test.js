@@ -1,3 +1,4 @@
+// @ts-check
 'use strict'
 // The extension script's browser-facing functions in Debian's Chromium: the
 // synchronous requests go over real TLS to a stand-in browser process, storage
@@ -8,7 +9,6 @@ const assert = require('node:assert/strict')
 const path = require('node:path')
 const { chromium } = require('playwright-core')
 const { BrowserProcess, reservedHost } = require('./browserProcess')
-/* global keloClient, localStorage, loggedInfo */
 
 // Root needs --no-sandbox; the rest keeps the browser off the network and
 // quiet.
@@ -18,8 +18,11 @@ const chromiumFlags = [
 ]
 
 describe('extension script in headless Chromium', { timeout: 60000 }, () => {
+  /** @type {BrowserProcess} */
   let browserProcess
+  /** @type {import('playwright-core').BrowserContext} */
   let context
+  /** @type {import('playwright-core').Page} */
   let page
 
   before(async () => {
@@ -52,35 +55,35 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
     const cases = [
       {
         name: 'a response text is the result',
-        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        call: () => keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
         answer: { status: 200, text: 'value' },
         result: 'value',
         request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
       },
       {
         name: 'an empty response is no result',
-        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        call: () => keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
       },
       {
         name: 'setSessionData sends a null value as the empty string',
-        call: "keloClient.Meeting.setSessionData('k', null)",
+        call: () => keloClient.Meeting.setSessionData('k', null),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",""]' }
       },
       {
         name: 'setSessionData sends 0 as it is',
-        call: "keloClient.Meeting.setSessionData('k', 0)",
+        call: () => keloClient.Meeting.setSessionData('k', 0),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",0]' }
       },
       {
         name: 'setSessionData sends false as it is',
-        call: "keloClient.Meeting.setSessionData('k', false)",
+        call: () => keloClient.Meeting.setSessionData('k', false),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
@@ -91,7 +94,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         browserProcess.requests = []
         browserProcess.answer = () => c.answer
         const seen = await page.evaluate(`keloClient.requestId = 4
-          ;({ result: ${c.call}, requestId: keloClient.requestId, logged: loggedInfo.slice() })`)
+          ;({ result: (${c.call})(), requestId: keloClient.requestId, logged: loggedInfo.slice() })`)
         assert.deepEqual(seen, { result: c.result, requestId: 5, logged: [] })
         assert.deepEqual(browserProcess.requests,
           [{ method: 'POST', contentType: 'application/json', ...c.request }])
