@@ -103,6 +103,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   })
 
   test('postSyncCall without arguments sends nothing', async () => {
+    /** @type {[undefined, number]} */
     const seen = await page.evaluate(() => [keloClient.postSyncCall(), keloClient.requestId])
     assert.deepEqual(seen, [undefined, 0])
     assert.deepEqual(browserProcess.requests, [])
@@ -110,6 +111,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
 
   test('a request the browser process drops ends in undefined after one Logger.info', async () => {
     browserProcess.answer = () => null
+    /** @type {{ result: string | undefined, logged: string[] }} */
     const seen = await page.evaluate(() => ({
       result: keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
       logged: loggedInfo.slice()
@@ -132,6 +134,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
       await t.test(`status ${c.status}`, async () => {
         browserProcess.requests = []
         browserProcess.answer = () => ({ status: c.status, text: '--join 42' })
+        /** @type {{ getCmdLine: string | undefined, clearCmdLine: boolean }} */
         const seen = await page.evaluate(() => {
           keloClient.requestId = 0
           return {
@@ -147,6 +150,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   })
 
   test('Sessions.cefItem answers the stored text, else the text "undefined"', async () => {
+    /** @type {string[]} */
     const seen = await page.evaluate(() => {
       localStorage.clear()
       localStorage.setItem('empty', '')
