@@ -125,6 +125,7 @@ declare namespace KeloClient {
      * Stores `value` under `key` in the browser process (a synchronous request, `postSyncCall`); null and
      * undefined are sent as the empty string.
      * @returns the answer's text; undefined when it is empty or the request failed.
+     * @throws TypeError when `key` or `value` cannot be written as JSON (an object that contains itself).
      */
     setSessionData(key: string, value?: unknown): string | undefined
 
@@ -197,6 +198,7 @@ declare var keloClient: {
    * array to the reserved request host, path `/<module>.<func>.<requestId>`, after increasing `requestId`.
    * @returns the answer's text; undefined when it is empty, when the request failed (then
    * `Tovrin4CEF.Logger.info` gets "XMLHttpRequest err:" and the error's message).
+   * @throws TypeError when an argument cannot be written as JSON (an object that contains itself).
    */
   postSyncCall(module: string, func: string, ...args: unknown[]): string | undefined
 
