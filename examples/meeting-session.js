@@ -1,7 +1,12 @@
 'use strict'
 // A small meeting session in one renderer process: pages in three browsers
 // use the keloClient bridge while the worker's log records are printed.
+// What the pages run is meeting-page.js, which every page loads.
+const fs = require('node:fs')
+const path = require('node:path')
 const { Renderer } = require('../platform/CefIntegration/host')
+
+const pageScript = fs.readFileSync(path.join(__dirname, 'meeting-page.js'), 'utf8')
 
 const renderer = new Renderer()
 let printed = 0
@@ -23,16 +28,13 @@ const lobby = renderer.openPage({ browserId: 1, url: 'https://meeting.example/lo
 const stage = renderer.openPage({ browserId: 2, url: 'https://meeting.example/stage' })
 const chat = renderer.openPage({ browserId: 2, url: 'https://meeting.example/stage/chat' })
 const roster = renderer.openPage({ browserId: 3, url: 'https://meeting.example/roster' })
+for (const page of [lobby, stage, chat, roster]) page.eval(pageScript)
 
-const listen = `var heard = []
-  keloClient.V8Execute.event('registerEvent', ['participant-joined', function (who) {
-    heard.push(who === undefined ? '(nothing)' : JSON.parse(who).name)
-  }])`
 step('stage, chat and roster listen for participant-joined', () =>
-  [stage, chat, roster].map((page) => page.eval(listen)))
+  [stage, chat, roster].map((page) => page.eval('listenForParticipants()')))
 
 step('the lobby announces Ada (delivered from a zero-delay timer)', () => {
-  const answer = lobby.eval('keloClient.V8Execute.event(\'fireEvent\', [\'participant-joined\', { name: \'Ada\' }])')
+  const answer = lobby.eval('announceParticipant(\'Ada\')')
   renderer.runTimers()
   return { answer, heard: [stage, chat, roster].map((page) => page.eval('heard')) }
 })
@@ -44,40 +46,36 @@ step('the browser process tells browser 3 only', () => {
   return [stage, chat, roster].map((page) => page.eval('heard'))
 })
 
-step('the stage page writes its own log records', () =>
-  ['debug', 'info', 'warning', 'error'].map((level) =>
-    stage.eval(`keloClient.V8Execute.logger('${level}', ['stage: ${level} from the page'])`)))
+step('the stage page writes its own log records', () => stage.eval('writeLogRecords()'))
 
 step('the stage shares the seating plan; the roster fetches and edits it', () => {
-  stage.eval(`var seats = { front: ['Ada'] }
-    keloClient.Meeting.setRenderObject('seats', seats)`)
-  roster.eval(`var shared = keloClient.Meeting.getRenderObject('seats')
-    shared.front.push('Grace')`)
+  stage.eval('shareSeatingPlan()')
+  roster.eval('seatInFront(\'Grace\')')
   return stage.eval('seats.front')
 })
 
 step('the stage cannot delete it while the roster holds it; after release it can', () => [
-  stage.eval('keloClient.Meeting.deleteRenderObject(\'seats\')'),
-  roster.eval('keloClient.Meeting.releaseRenderObject(\'seats\') !== undefined'),
-  stage.eval('keloClient.Meeting.deleteRenderObject(\'seats\')')
+  stage.eval('deleteSeatingPlan()'),
+  roster.eval('releaseSeatingPlan()'),
+  stage.eval('deleteSeatingPlan()')
 ])
 
 const peer = renderer.peerEvent('KeloDemo.MeetingStarted')
 step('the stage signals the peer application', () => ({
-  answer: stage.eval('keloClient.Meeting.fireEventToZuvo(\'KeloDemo.MeetingStarted\')'),
+  answer: stage.eval('signalPeer(\'KeloDemo.MeetingStarted\')'),
   peerSignalled: peer.signalled(1000),
-  unknownEvent: stage.eval('keloClient.Meeting.fireEventToZuvo(\'KeloDemo.NoSuchEvent\')')
+  unknownEvent: stage.eval('signalPeer(\'KeloDemo.NoSuchEvent\')')
 }))
 peer.close()
 
 step('the roster page shares a note, then navigates away', () => {
-  roster.eval('keloClient.Meeting.setRenderObject(\'note\', \'back in 5\')')
+  roster.eval('shareNote(\'back in 5\')')
   roster.release()
-  return stage.eval('keloClient.Meeting.getRenderObject(\'note\') === undefined')
+  return stage.eval('noteIsGone()')
 })
 
 step('the lobby announces Linus; the roster is gone', () => {
-  lobby.eval('keloClient.V8Execute.event(\'fireEvent\', [\'participant-joined\', { name: \'Linus\' }])')
+  lobby.eval('announceParticipant(\'Linus\')')
   renderer.runTimers()
   return [stage, chat].map((page) => page.eval('heard'))
 })

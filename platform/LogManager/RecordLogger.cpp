@@ -134,11 +134,19 @@ void ReportProblem(const std::string& logName, const std::string& problem) {
   std::fflush(stderr);
 }
 
+// Whether a write failure was reported. A type of its own, not a shared
+// std::atomic<bool>: Debian's libnode exports the vtable of that shared
+// pointer's control block, built without RTTI; the renderer host's module
+// binds to it, and UBSan's vptr check rejects every use.
+struct FailureReported {
+  std::atomic<bool> value{false};
+};
+
 // Failed writes lose their records; one line tells so, not one per record.
 spdlog::err_handler ReportFirstWriteFailure(const std::string& logName) {
-  auto reported = std::make_shared<std::atomic<bool>>(false);
+  auto reported = std::make_shared<FailureReported>();
   return [logName, reported](const std::string& problem) {
-    if (!reported->exchange(true))
+    if (!reported->value.exchange(true))
       ReportProblem(logName, problem + "; later failures go unreported");
   };
 }

@@ -102,10 +102,12 @@ class BrowserProcess {
       throw e
     }
     this.pageUrl = `https://${reservedHost}${pagePath}`
-    // Every request to a module function, as { method, url, contentType, body }.
+    // Every request to a module function.
+    /** @type {{ method: string | undefined, url: string, contentType: string | undefined, body: string }[]} */
     this.requests = []
     // Answers a module request: { status, text }, or null to close the
     // connection without an answer.
+    /** @type {(request: { url?: string, body: string }) => ({ status: number, text: string } | null)} */
     this.answer = () => ({ status: 200, text: '' })
     const { key, cert } = this._certificate
     this._server = https.createServer({ key, cert }, (request, response) =>

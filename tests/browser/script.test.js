@@ -1,3 +1,4 @@
+// @ts-check
 'use strict'
 // The extension script's browser-facing functions in Debian's Chromium: the
 // synchronous requests go over real TLS to a stand-in browser process, storage
@@ -8,7 +9,6 @@ const assert = require('node:assert/strict')
 const path = require('node:path')
 const { chromium } = require('playwright-core')
 const { BrowserProcess, reservedHost } = require('./browserProcess')
-/* global keloClient, localStorage, loggedInfo, nativeCalls */
 
 // Root needs --no-sandbox; the rest keeps the browser off the network and
 // quiet.
@@ -18,8 +18,11 @@ const chromiumFlags = [
 ]
 
 describe('extension script in headless Chromium', { timeout: 60000 }, () => {
+  /** @type {BrowserProcess} */
   let browserProcess
+  /** @type {import('playwright-core').BrowserContext} */
   let context
+  /** @type {import('playwright-core').Page} */
   let page
 
   before(async () => {
@@ -52,49 +55,51 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
     const cases = [
       {
         name: 'a response text is the result',
-        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        call: () => keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
         answer: { status: 200, text: 'value' },
         result: 'value',
         request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
       },
       {
         name: 'an empty response is no result',
-        call: "keloClient.postSyncCall('Meeting', 'GetSessionData', 'k')",
+        call: () => keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
       },
       {
         name: 'setSessionData sends a null value as the empty string',
-        call: "keloClient.Meeting.setSessionData('k', null)",
+        call: () => keloClient.Meeting.setSessionData('k', null),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",""]' }
       },
       {
         name: 'setSessionData sends 0 as it is',
-        call: "keloClient.Meeting.setSessionData('k', 0)",
+        call: () => keloClient.Meeting.setSessionData('k', 0),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",0]' }
       },
       {
         name: 'setSessionData sends false as it is',
-        call: "keloClient.Meeting.setSessionData('k', false)",
+        call: () => keloClient.Meeting.setSessionData('k', false),
         answer: { status: 200, text: '' },
         result: undefined,
         request: { url: `${origin}/Meeting.SetSessionData.5?`, body: '["k",false]' }
       },
       {
         name: 'getSessionData asks for the key',
-        call: "keloClient.Meeting.getSessionData('k')",
+        call: () => keloClient.Meeting.getSessionData('k'),
         answer: { status: 200, text: 'value' },
         result: 'value',
         request: { url: `${origin}/Meeting.GetSessionData.5?`, body: '["k"]' }
       },
       {
         name: 'a module alone is still a call',
-        call: "keloClient.postSyncCall('Meeting')",
+        // @ts-expect-error: the declarations ask for a function name; a page
+        // that leaves it out still gets its request sent.
+        call: () => keloClient.postSyncCall('Meeting'),
         answer: { status: 200, text: 'value' },
         result: 'value',
         request: { url: `${origin}/Meeting.undefined.5?`, body: '[]' }
@@ -105,7 +110,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
         browserProcess.requests = []
         browserProcess.answer = () => c.answer
         const seen = await page.evaluate(`keloClient.requestId = 4
-          ;({ result: ${c.call}, requestId: keloClient.requestId, logged: loggedInfo.slice() })`)
+          ;({ result: (${c.call})(), requestId: keloClient.requestId, logged: loggedInfo.slice() })`)
         assert.deepEqual(seen, { result: c.result, requestId: 5, logged: [] })
         assert.deepEqual(browserProcess.requests,
           [{ method: 'POST', contentType: 'application/json', ...c.request }])
@@ -114,8 +119,12 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   })
 
   test('namespaces already there keep their members and get the script\'s', async () => {
-    const seen = await page.evaluate(() =>
-      ['V8Execute', 'Meeting', 'Util', 'Sessions'].map((name) => keloClient[name].madeBy))
+    const seen = await page.evaluate(() => {
+      // The client's own member that the page set-up put on each namespace.
+      /** @type {Record<string, { madeBy?: string }>} */
+      const namespaces = /** @type {any} */ (keloClient)
+      return ['V8Execute', 'Meeting', 'Util', 'Sessions'].map((name) => namespaces[name].madeBy)
+    })
     assert.deepEqual(seen, ['client', 'client', 'client', 'client'])
     assert.deepEqual(await page.evaluate(() => [typeof keloClient.V8Execute.event,
       typeof keloClient.Meeting.getCmdLine, typeof keloClient.Util.getCmdLine,
@@ -143,6 +152,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   })
 
   test('postSyncCall without arguments sends nothing', async () => {
+    /** @type {[undefined, number]} */
     const seen = await page.evaluate(() => [keloClient.postSyncCall(), keloClient.requestId])
     assert.deepEqual(seen, [undefined, 0])
     assert.deepEqual(browserProcess.requests, [])
@@ -150,6 +160,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
 
   test('a request the browser process drops ends in undefined after one Logger.info', async () => {
     browserProcess.answer = () => null
+    /** @type {{ result: string | undefined, logged: string[] }} */
     const seen = await page.evaluate(() => ({
       result: keloClient.postSyncCall('Meeting', 'GetSessionData', 'k'),
       logged: loggedInfo.slice()
@@ -173,6 +184,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
       await t.test(`status ${c.status}`, async () => {
         browserProcess.requests = []
         browserProcess.answer = () => ({ status: c.status, text: '--join 42' })
+        /** @type {{ getCmdLine: string | undefined, clearCmdLine: boolean }} */
         const seen = await page.evaluate(() => {
           keloClient.requestId = 0
           return {
@@ -188,6 +200,7 @@ describe('extension script in headless Chromium', { timeout: 60000 }, () => {
   })
 
   test('Sessions.cefItem answers the stored text, else the text "undefined"', async () => {
+    /** @type {string[]} */
     const seen = await page.evaluate(() => {
       localStorage.clear()
       localStorage.setItem('empty', '')

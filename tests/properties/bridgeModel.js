@@ -2,7 +2,7 @@
 // A model of one renderer process's event table and render object store:
 // what each operation answers and which records it writes. Pages are
 // { id, browserId, url }; callbacks are compared by identity.
-const { H, logText, unsigned } = require('./support')
+const { H, logText, wellFormed, unsigned } = require('./support')
 
 // Event names and render object keys keep every UTF-16 unit and are ordered
 // unit by unit.
@@ -72,7 +72,7 @@ class BridgeModel {
   // browser |target| (0 for all).
   messageFire (name, paramText, target) {
     // Message text travels as UTF-8: an unpaired surrogate arrives as U+FFFD.
-    const key = name.toWellFormed()
+    const key = wellFormed(name)
     const registrations = this.events.get(key)
     if (!registrations) return { called: [], records: [H('ERROR', `FireEvent can not find eventName:${logText(key)}`)] }
     const called = registrations.filter((r) => target === 0 || r.page.browserId === target)

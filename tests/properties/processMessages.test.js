@@ -4,7 +4,7 @@
 const { test, after } = require('node:test')
 const assert = require('node:assert/strict')
 const { Renderer } = require('../../platform/CefIntegration/host')
-const { fc, check, Bench, H, logText, text, caseVariants, openListeningPage, listen } = require('./support')
+const { fc, check, Bench, H, logText, wellFormed, text, caseVariants, openListeningPage, listen } = require('./support')
 const { BridgeModel } = require('./bridgeModel')
 
 const Double = Renderer.double(0).constructor
@@ -27,7 +27,7 @@ function typeOf (value) {
 // keys that become the same text wins, in byte order.
 function entriesOf (object) {
   const entries = new Map()
-  for (const [key, value] of Object.entries(object)) entries.set(key.toWellFormed(), value)
+  for (const [key, value] of Object.entries(object)) entries.set(wellFormed(key), value)
   return [...entries].sort(([a], [b]) => Buffer.compare(Buffer.from(a), Buffer.from(b)))
 }
 
@@ -39,7 +39,7 @@ const numberOf = (value) => value instanceof Double ? doubleOf(value.value) : is
 // that writes nothing.
 const ESCAPES = { '\b': '\\b', '\f': '\\f', '\n': '\\n', '\r': '\\r', '\t': '\\t', '"': '\\"', '\\': '\\\\', '<': '\\u003C', '\u2028': '\\u2028', '\u2029': '\\u2029' }
 function quoted (value) {
-  return '"' + [...value.toWellFormed()].map((c) => ESCAPES[c] ||
+  return '"' + [...wellFormed(value)].map((c) => ESCAPES[c] ||
     (c < ' ' ? '\\u' + c.charCodeAt(0).toString(16).toUpperCase().padStart(4, '0') : c)).join('') + '"'
 }
 function json (value) {
@@ -63,7 +63,7 @@ function json (value) {
 function converted (value) {
   switch (typeOf(value)) {
     case DOUBLE: case INT: return numberOf(value)
-    case STRING: return value.toWellFormed()
+    case STRING: return wellFormed(value)
     case BINARY: return new Uint8Array(value).buffer
     case LIST: return value.map(converted)
     case DICTIONARY: return Object.fromEntries(entriesOf(value).map(([key, item]) => [key, converted(item)]))

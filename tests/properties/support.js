@@ -87,6 +87,12 @@ class Bench {
 const H = (level, text) => [level, text, 'H']
 const Z = (level, text) => [level, text, 'Z']
 
+// |text| with every unpaired surrogate replaced by U+FFFD, as a conversion
+// to UTF-8 makes it (String.prototype.toWellFormed, which Node 18 lacks).
+function wellFormed (text) {
+  return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD')
+}
+
 // UTF-16 text as the worker writes it into a record (README, "The log"):
 // UTF-8, an unpaired surrogate as U+FFFD; C0 controls but TAB, and DEL, as
 // \xhh; C1 controls, the Unicode line breaks and the format characters that
@@ -94,7 +100,7 @@ const Z = (level, text) => [level, text, 'Z']
 // an escape as \x5c.
 const ESCAPED = new RegExp(`${RAW_FORBIDDEN.source}|\\\\(?=x[0-9a-fA-F]{2}|u[0-9a-fA-F]{4})`, 'gu')
 function logText (text) {
-  return String(text).toWellFormed().replace(ESCAPED, (c) => {
+  return wellFormed(String(text)).replace(ESCAPED, (c) => {
     const code = c.charCodeAt(0)
     return code < 0x80 ? '\\x' + code.toString(16).padStart(2, '0') : '\\u' + code.toString(16).padStart(4, '0')
   })
@@ -181,6 +187,7 @@ module.exports = {
   H,
   Z,
   logText,
+  wellFormed,
   unsigned,
   text,
   caseVariants,

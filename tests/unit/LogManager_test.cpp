@@ -460,6 +460,23 @@ TEST_F(LogManagerTest, UnusableFolderDropsRecordsAfterOneLine) {
   EXPECT_EQ(MessagesIn(WorkerFile()), std::vector<std::string>{"usable again"});
 }
 
+#if !defined(_WIN32)
+// Records written to a full device are lost: one line on standard error says
+// so, not one per record.
+TEST_F(LogManagerTest, FailedWritesAreReportedOnce) {
+  fs::create_symlink("/dev/full", WorkerFile());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(InitLog(Folder()));
+  for (int i = 0; i < 3; ++i)
+    Write(clientCommon::Error, "lost");
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("KeloMeeting.worker"), std::string::npos) << said;
+  EXPECT_NE(said.find("later failures go unreported"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+#endif
+
 TEST_F(LogManagerTest, FolderTextThatIsNoUtf8NeverThrows) {
   // Windows refuses it; elsewhere a name is bytes, and these bytes will do.
   std::string folder = Folder() + "/\xff\xfe";
