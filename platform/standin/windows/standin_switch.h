@@ -9,6 +9,7 @@
 // Every switch that a stand-in reads:
 //   --type=renderer                    CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-exit-code=N         CefIntegration.dll: SubProcess.cpp
+//   --kelo-standin-pause=NAME          CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-fault=F             every stand-in DLL: StandinFault.h
 //   --kelo-standin-fault-in=CALL       every stand-in DLL: StandinFault.h
 //   --kelo-standin-extension-out=PATH  libcef.dll: extension_registry.cc
