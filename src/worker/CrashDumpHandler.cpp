@@ -6,6 +6,7 @@
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
+#include "worker/SynchronousIoDeadline.h"
 
 namespace KeloClientSubProcess {
 
@@ -52,12 +53,17 @@ bool OnServerDumpCompleted(EXCEPTION_POINTERS* exinfo,
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder,
     const std::wstring& crashServerPipe) {
-  // Breakpad writes in-process where the server cannot be reached.
-  auto* handler = new google_breakpad::ExceptionHandler(
-      dumpFolder, nullptr, OnDumpCompleted, nullptr,
-      google_breakpad::ExceptionHandler::HANDLER_ALL, MiniDumpNormal,
-      crashServerPipe.empty() ? nullptr : crashServerPipe.c_str(),
-      ServerDumpClientInfo(dumpFolder));
+  // Breakpad writes in-process where the server cannot be reached, or does
+  // not answer in time.
+  google_breakpad::ExceptionHandler* handler = nullptr;
+  {
+    const SynchronousIoDeadline deadline(kServerAnswerTimeoutMs);
+    handler = new google_breakpad::ExceptionHandler(
+        dumpFolder, nullptr, OnDumpCompleted, nullptr,
+        google_breakpad::ExceptionHandler::HANDLER_ALL, MiniDumpNormal,
+        crashServerPipe.empty() ? nullptr : crashServerPipe.c_str(),
+        ServerDumpClientInfo(dumpFolder));
+  }
   g_dumpHandler = handler->IsOutOfProcess()
                       ? new google_breakpad::ExceptionHandler(
                             dumpFolder, nullptr, OnDumpCompleted, nullptr,

@@ -15,6 +15,11 @@ namespace KeloClientSubProcess {
 // hundred milliseconds; a frozen start must not hold up the sub-process.
 constexpr DWORD kServerStartTimeoutMs = 5000;
 
+// How long a worker waits for a running server to take it on: longer than
+// Breakpad's own two waits of 2 s for a busy pipe, which a server that is
+// writing another worker's dump may keep busy.
+constexpr DWORD kServerAnswerTimeoutMs = 5000;
+
 // The pipe of this worker's session's crash server. A worker that finds
 // none starts it, as this executable with the crash server's switch (so only
 // an executable that serves the switch may call this), one worker at a time
