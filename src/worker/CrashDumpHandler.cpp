@@ -1,7 +1,5 @@
 #include "worker/CrashDumpHandler.h"
 
-#include <cstdio>
-
 #include "worker/CrashServerConnection.h"
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
@@ -12,22 +10,42 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// The handler that writes dumps inside the process; the completion callback
-// asks it which thread requested the dump. When the session's crash server
-// writes them, this one stands by for when the server has gone.
+// The handler that writes dumps inside the process, which the completion
+// callback asks for the thread that requested the dump, and the storage for
+// naming its dumps. Never freed. When the session's crash server writes the
+// dumps, this handler stands by for when the server has gone.
 google_breakpad::ExceptionHandler* g_dumpHandler = nullptr;
+DumpFolder* g_dumpFolder = nullptr;
 
 DWORD RequestingThreadId() {
   return g_dumpHandler ? g_dumpHandler->get_requesting_thread_id()
                        : GetCurrentThreadId();
 }
 
-void PrintCompletionLine(const wchar_t* minidump_id) {
-  if (minidump_id)
-    std::printf("dump guid is %ls\n", minidump_id);
-  else
-    std::printf("dump failed\n");
-  std::fflush(stdout);
+// "dump guid is <id>" or "dump failed" on standard output, straight to its
+// handle: the C runtime's stream may be locked by the crashed thread. The
+// line ends with CR LF, as the runtime's text-mode stream wrote it.
+void WriteCompletionLine(const wchar_t* id, bool succeeded) {
+  char line[64];  // the longest: 13 + 36 characters of a guid + CR LF
+  const size_t room = sizeof(line) - 2;
+  size_t length = 0;
+  const auto append = [&](const char* text) {
+    while (*text && length < room)
+      line[length++] = *text++;
+  };
+  if (succeeded) {
+    append("dump guid is ");
+    // A guid is ASCII; anything else would show as '?'.
+    for (; *id && length < room; ++id)
+      line[length++] = *id < 0x80 ? static_cast<char>(*id) : '?';
+  } else {
+    append("dump failed");
+  }
+  line[length++] = '\r';
+  line[length++] = '\n';
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length),
+            &written, nullptr);
 }
 
 // The server's dump (|answered| when it answered at all), or, when it has
@@ -38,8 +56,8 @@ bool OnServerDumpCompleted(EXCEPTION_POINTERS* exinfo,
   bool succeeded = false;
   if (answered) {
     const wchar_t* minidump_id = TakeServerDumpId();
-    PrintCompletionLine(minidump_id);
     succeeded = minidump_id != nullptr;
+    WriteCompletionLine(minidump_id, succeeded);
   } else {
     succeeded = g_dumpHandler->WriteMinidumpForException(exinfo);
   }
@@ -53,6 +71,7 @@ bool OnServerDumpCompleted(EXCEPTION_POINTERS* exinfo,
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder,
     const std::wstring& crashServerPipe) {
+  g_dumpFolder = new DumpFolder(dumpFolder);
   // Breakpad writes in-process where the server cannot be reached, or does
   // not answer in time.
   google_breakpad::ExceptionHandler* handler = nullptr;
@@ -84,17 +103,17 @@ bool OnDumpCompleted(const wchar_t* dump_path,
     return OnServerDumpCompleted(exinfo, assertion, succeeded);
   // Breakpad names the file after the identifier; the dump is known by the
   // process, the thread and the time instead.
-  std::wstring writtenPath = WrittenDumpPath(dump_path, minidump_id);
   if (succeeded) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    succeeded = NameDump(
-        writtenPath, dump_path,
+    succeeded = g_dumpFolder->NameDump(
+        minidump_id,
         DumpFileName(GetCurrentProcessId(), RequestingThreadId(), now));
   } else {
-    DeleteFileW(writtenPath.c_str());  // what a failed write left behind
+    // What a failed write left behind.
+    DeleteFileW(g_dumpFolder->WrittenPath(minidump_id));
   }
-  PrintCompletionLine(succeeded ? minidump_id : nullptr);
+  WriteCompletionLine(minidump_id, succeeded);
   // Breakpad would end the process with exit(0) after a pure virtual call or
   // an invalid-parameter report, which the browser process takes for a clean
   // end.

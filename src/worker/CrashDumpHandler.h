@@ -21,10 +21,13 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& crashServerPipe = std::wstring());
 
 // Breakpad's completion callback: gives the written dump its file name
-// (see DumpFile.h) and prints "dump guid is <id>" or "dump failed" on
-// standard output. Returns whether the dump was written and named; after a
-// pure virtual call or an invalid-parameter report (|assertion| set) it ends
-// the process instead (CrtReportExit.h).
+// (see DumpFile.h) in the folder that the handler was installed with, and
+// writes "dump guid is <id>" or "dump failed" to standard output. Returns
+// whether the dump was written and named; after a pure virtual call or an
+// invalid-parameter report (|assertion| set) it ends the process instead
+// (CrtReportExit.h). It runs while the crashed thread is frozen with
+// whatever locks it holds: it allocates nothing and takes no lock of the C
+// runtime.
 bool OnDumpCompleted(const wchar_t* dump_path,
                      const wchar_t* minidump_id,
                      void* context,

@@ -109,8 +109,8 @@ bool WriteNamedDump(const ClientInfo& worker,
     DeleteFileW(writtenPath.c_str());
     return false;
   }
-  return NameDump(writtenPath, folder,
-                  DumpFileName(worker.pid(), threadId, requested));
+  return DumpFolder(folder).NameDump(
+      report->id, DumpFileName(worker.pid(), threadId, requested));
 }
 
 }  // namespace

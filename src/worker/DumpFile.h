@@ -3,28 +3,54 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace KeloClientSubProcess {
 
-// Where Breakpad writes a dump: "<folder>\<id>.dmp", cut to MAX_PATH - 1
-// characters as Breakpad cuts it.
-std::wstring WrittenDumpPath(const std::wstring& folder,
-                             const std::wstring& id);
-
 // The name a dump bears: "<pid>_<tid>_<YYYYmmdd-HHMMSS>.<ms>.dmp", the
-// milliseconds without leading zeros.
-std::wstring DumpFileName(DWORD processId,
-                          DWORD threadId,
-                          const SYSTEMTIME& localTime);
+// milliseconds without leading zeros. Held by value: making it allocates
+// nothing.
+struct DumpFileName {
+  DumpFileName(DWORD processId, DWORD threadId, const SYSTEMTIME& localTime);
 
-// Moves the dump at |writtenPath| to |fileName| in |folder| (joined with one
-// more backslash), never replacing a file that exists, whatever the length
-// of the paths. A dump that cannot be named is removed. Returns whether the
-// dump bears its name.
-bool NameDump(const std::wstring& writtenPath,
-              const std::wstring& folder,
-              const std::wstring& fileName);
+  // Two ids of ten digits, the time and ".999.dmp", with room to spare.
+  wchar_t text[64];
+};
+
+// The dumps of one folder: where Breakpad writes each one, and the move to
+// its name. The paths are put together in storage made with the object, so
+// that naming a dump allocates nothing and takes no lock of the C runtime:
+// it happens while a crashed thread may hold the heap's lock or a stream's.
+// Windows' own file calls below it may still use the process heap.
+class DumpFolder {
+ public:
+  // |folder| as Breakpad was given it; its full path is resolved now, for
+  // the extended-length form of long paths.
+  explicit DumpFolder(const std::wstring& folder);
+  DumpFolder(const DumpFolder&) = delete;
+  DumpFolder& operator=(const DumpFolder&) = delete;
+
+  // Where Breakpad writes the dump |id|: "<folder>\<id>.dmp", cut to
+  // MAX_PATH - 1 characters as Breakpad cuts it. Valid until the next call.
+  const wchar_t* WrittenPath(const wchar_t* id);
+
+  // Moves the dump written under |id| to |name| in the folder (joined with
+  // one more backslash), never replacing a file that exists, whatever the
+  // length of the paths. A dump that cannot be named is removed. Returns
+  // whether the dump bears its name.
+  bool NameDump(const wchar_t* id, const DumpFileName& name);
+
+ private:
+  // "<folder>\" and, for paths of MAX_PATH characters or more, the
+  // extended-length form of the same folder.
+  const std::wstring folder_;
+  const std::wstring extendedFolder_;
+  wchar_t written_[MAX_PATH];
+  // Room for either folder form and a dump's name.
+  const size_t namedCapacity_;
+  const std::unique_ptr<wchar_t[]> named_;
+};
 
 }  // namespace KeloClientSubProcess
 

@@ -16,7 +16,6 @@
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
 #include "worker/CrtReportExit.h"
-#include "worker/DumpFile.h"
 
 namespace {
 
@@ -85,19 +84,36 @@ void RemoveTree(const std::wstring& folder) {
 
 class CrashDumpHandlerTest : public ::testing::Test {
  protected:
+  // What |write| puts on standard output's handle, byte for byte: the
+  // handle points at a file meanwhile.
+  template <typename Write>
+  std::string StandardOutputOf(Write write) {
+    const fs::path file = output_.path() / "stdout.txt";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    const HANDLE original = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, handle);
+    write();
+    SetStdHandle(STD_OUTPUT_HANDLE, original);
+    CloseHandle(handle);
+    return FileContent(file);
+  }
+
   ScratchFolder scratch_{"crash-dump-handler"};
+  ScratchFolder output_{"crash-dump-handler-output"};
   // The log folder's form: ends with a backslash.
   const std::wstring folder_ = scratch_.path().wstring() + L"\\";
 };
 
 TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
   google_breakpad::ExceptionHandler* handler = InstallCrashDumpHandler(folder_);
-  ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(handler->WriteMinidump());
-  std::string output = ::testing::internal::GetCapturedStdout();
+  const std::string output =
+      StandardOutputOf([&] { EXPECT_TRUE(handler->WriteMinidump()); });
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
-      output, match, std::regex(std::string("dump guid is (") + kGuid + ")\n")))
+      output, match,
+      std::regex(std::string("dump guid is (") + kGuid + ")\r\n")))
       << output;
 
   std::vector<std::string> names = FileNames(scratch_.path());
@@ -110,12 +126,13 @@ TEST_F(CrashDumpHandlerTest, DumpBearsTheRequestersNameNotItsGuid) {
   EXPECT_EQ(FileContent(scratch_.path() / names[0]).substr(0, 4), "MDMP");
 }
 
-// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In
-// these folders "\\<id>.dmp" does not fit: the cut falls in the identifier,
-// or in the folder's own name, so that Breakpad writes beside the folder.
+// Breakpad formats a dump's path into a buffer of MAX_PATH characters. In a
+// folder of 218 characters "\\<id>.dmp" just fits (259 characters), in one
+// of 219 it is cut by one; beyond, the cut falls in the identifier, or in
+// the folder's own name, so that Breakpad writes beside the folder.
 TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
   const std::wstring root = scratch_.path().wstring();
-  for (const size_t length : {230u, 262u}) {
+  for (const size_t length : {218u, 219u, 230u, 262u}) {
     SCOPED_TRACE(length);
     const std::wstring folder =
         root + L"\\" + std::wstring(length - root.size() - 2, L'd') + L"\\";
@@ -124,11 +141,10 @@ TEST_F(CrashDumpHandlerTest, DumpInALongFolderBearsItsName) {
 
     google_breakpad::ExceptionHandler* handler =
         InstallCrashDumpHandler(folder);
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(handler->WriteMinidump());
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output =
+        StandardOutputOf([&] { EXPECT_TRUE(handler->WriteMinidump()); });
     EXPECT_TRUE(std::regex_match(
-        output, std::regex(std::string("dump guid is ") + kGuid + "\n")))
+        output, std::regex(std::string("dump guid is ") + kGuid + "\r\n")))
         << output;
 
     const std::vector<std::wstring> files = FilesBelow(root);
@@ -153,22 +169,26 @@ TEST_F(CrashDumpHandlerTest, CompletionCallbackNamesAndReports) {
   };
   const Case cases[] = {
       {"written dump", true, true,
-       "dump guid is 5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f\n", true},
-      {"failed write leaves a partial file", true, false, "dump failed\n",
+       "dump guid is 5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f\r\n", true},
+      {"failed write leaves a partial file", true, false, "dump failed\r\n",
        false},
-      {"no file to name", false, true, "dump failed\n", false},
+      {"no file to name", false, true, "dump failed\r\n", false},
   };
+  InstallCrashDumpHandler(folder_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::wstring written =
-        KeloClientSubProcess::WrittenDumpPath(folder_, id);
-    if (c.written)
-      std::ofstream(fs::path(written), std::ios::binary) << "MDMP";
+    if (c.written) {
+      std::ofstream(scratch_.path() / (std::wstring(id) + L".dmp"),
+                    std::ios::binary)
+          << "MDMP";
+    }
 
-    ::testing::internal::CaptureStdout();
-    bool result = OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr,
-                                  nullptr, c.succeeded);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+    bool result = false;
+    EXPECT_EQ(StandardOutputOf([&] {
+                result = OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr,
+                                         nullptr, c.succeeded);
+              }),
+              c.output);
     EXPECT_EQ(result, c.kept);
 
     std::vector<std::string> names = FileNames(scratch_.path());

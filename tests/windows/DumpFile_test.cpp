@@ -16,8 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using KeloClientSubProcess::DumpFileName;
-using KeloClientSubProcess::NameDump;
-using KeloClientSubProcess::WrittenDumpPath;
+using KeloClientSubProcess::DumpFolder;
 
 SYSTEMTIME Time(WORD year,
                 WORD month,
@@ -54,40 +53,42 @@ TEST(DumpFileNameTest, ProcessThreadLocalTimeAndPlainMilliseconds) {
        L"4294967295_4294967294_20271031-005959.999.dmp"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DumpFileName(c.processId, c.threadId, c.time), c.name);
+    EXPECT_STREQ(DumpFileName(c.processId, c.threadId, c.time).text, c.name);
 }
 
 class NameDumpTest : public ::testing::Test {
  protected:
   // A dump as Breakpad leaves it: "<folder>\<id>.dmp", with a trailing
   // backslash on the folder as the worker's log folder has.
-  std::wstring Write(const std::wstring& id, const std::string& content) {
-    std::wstring path = WrittenDumpPath(folder_, id);
+  std::wstring Write(const wchar_t* id, const std::string& content) {
+    std::wstring path = dumps_.WrittenPath(id);
     std::ofstream(fs::path(path), std::ios::binary) << content;
     return path;
   }
 
   ScratchFolder scratch_{"name-dump"};
-  const std::wstring folder_ = scratch_.path().wstring() + L"\\";
+  DumpFolder dumps_{scratch_.path().wstring() + L"\\"};
+  const DumpFileName name_{1, 2, Time(2026, 12, 16, 23, 1, 2, 5)};
 };
 
 TEST_F(NameDumpTest, MovesTheWrittenDumpToItsName) {
-  std::wstring written =
-      Write(L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f", "MDMP first");
-  ASSERT_TRUE(NameDump(written, folder_, L"1_2_20261216-230102.5.dmp"));
+  const wchar_t id[] = L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f";
+  std::wstring written = Write(id, "MDMP first");
+  ASSERT_TRUE(dumps_.NameDump(id, name_));
   EXPECT_FALSE(fs::exists(written));
   EXPECT_EQ(FileContent(scratch_.path() / "1_2_20261216-230102.5.dmp"),
             "MDMP first");
 }
 
 TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
-  const wchar_t name[] = L"1_2_20261216-230102.5.dmp";
-  ASSERT_TRUE(NameDump(Write(L"11111111-1111-1111-1111-111111111111", "one"),
-                       folder_, name));
-  std::wstring second = Write(L"22222222-2222-2222-2222-222222222222", "two");
-  EXPECT_FALSE(NameDump(second, folder_, name));
-  EXPECT_EQ(FileContent(scratch_.path() / name), "one");
-  EXPECT_FALSE(fs::exists(second));
+  const wchar_t first[] = L"11111111-1111-1111-1111-111111111111";
+  const wchar_t second[] = L"22222222-2222-2222-2222-222222222222";
+  Write(first, "one");
+  ASSERT_TRUE(dumps_.NameDump(first, name_));
+  std::wstring secondPath = Write(second, "two");
+  EXPECT_FALSE(dumps_.NameDump(second, name_));
+  EXPECT_EQ(FileContent(scratch_.path() / name_.text), "one");
+  EXPECT_FALSE(fs::exists(secondPath));
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()),
                           fs::directory_iterator()),
             1);

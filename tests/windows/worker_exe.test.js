@@ -228,30 +228,46 @@ function oneNamedDump (label, run, logFolder) {
 // Each fault kind: the status it ends the process with on Windows, and what
 // its dump holds. The dump's context is where the fault was raised: in the
 // stand-in library for the access violation, in the worker's handler for the
-// reports.
+// reports. On x86 the invalid-parameter context starts higher up:
+// RtlCaptureContext reads its caller's EBP frame and describes the frame
+// above it, which is the CRT function that reported, then the module that
+// passed the bad parameter (Windows and wine alike).
 const FAULT_CASES = [
   {
     fault: 'access-violation',
     reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
     status: 0xC0000005, // STATUS_ACCESS_VIOLATION
     assertion: undefined,
-    topModule: 'CefIntegration.dll'
+    topModules: { amd64: ['CefIntegration.dll'], x86: ['CefIntegration.dll'] }
   },
   {
     fault: 'pure-virtual',
     reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
     status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
     assertion: 'Pure virtual function called',
-    topModule: 'KeloMeeting.worker.exe'
+    topModules: { amd64: ['KeloMeeting.worker.exe'], x86: ['KeloMeeting.worker.exe'] }
   },
   {
     fault: 'invalid-parameter',
     reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
     status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
     assertion: undefined,
-    topModule: 'KeloMeeting.worker.exe'
+    topModules: {
+      amd64: ['KeloMeeting.worker.exe'],
+      x86: ['ucrtbase.dll', 'CefIntegration.dll']
+    }
   }
 ]
+
+// What every dump of |faultCase| holds, written in-process or by the server.
+function assertFaultDump ({ fault, reason, assertion, topModules }, dump) {
+  assert.match(dump.crashReason, reason, fault)
+  assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
+  const frames = crashingThreadFrames(dump.walk)
+  const top = topModules[workerCpu]
+  assert.deepEqual(frames.slice(0, top.length), top,
+    `${fault}: top frames of ${frames.join(', ')}`)
+}
 
 // Under wine a process's exit status reaches Linux as its low byte only.
 const wineExitStatus = (windowsStatus) => windowsStatus & 0xff
@@ -315,7 +331,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
 
   test('a fault leaves one named dump, readable by minidump_stackwalk, and a crash status', () => {
     const guids = new Set()
-    for (const { fault, reason, status, assertion, topModule } of FAULT_CASES) {
+    for (const faultCase of FAULT_CASES) {
+      const { fault, status } = faultCase
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -327,10 +344,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       const { processId, threadId } = readRendererLog(logFolder)
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
-      assert.match(dump.crashReason, reason, fault)
-      assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
-      const frames = crashingThreadFrames(dump.walk)
-      assert.equal(frames[0], topModule, `${fault}: top frame of ${frames.join(', ')}`)
+      assertFaultDump(faultCase, dump)
     }
   })
 
@@ -361,7 +375,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     }
   })
   test('through the session\'s crash server, each fault leaves its named dump, completion line and status', async () => {
-    for (const { fault, reason, status, assertion } of FAULT_CASES) {
+    for (const faultCase of FAULT_CASES) {
+      const { fault, status } = faultCase
       const localAppData = freshLocalAppData(`server ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
       const run = await runSession([], ['--type=renderer', `--kelo-standin-fault=${fault}`])
@@ -372,8 +387,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, run.workers[0].processId, fault)
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
-      assert.match(dump.crashReason, reason, fault)
-      assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
+      assertFaultDump(faultCase, dump)
       await noServerOutlives(run)
     }
   })
