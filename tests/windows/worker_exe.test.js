@@ -218,6 +218,7 @@ function oneNamedDump (label, run, logFolder) {
   assert.ok(crashReason, label)
   return {
     guid: reported[1],
+    writer: dumpWriter(path.join(logFolder, dumps[0])),
     processId: name[1],
     threadId: name[2],
     crashReason: crashReason[1],
@@ -258,6 +259,23 @@ const FAULT_CASES = [
     }
   }
 ]
+
+// Who wrote the dump at |file|: 'worker' in-process, 'server' from outside.
+// Breakpad's own stream (MD_BREAKPAD_INFO_STREAM) names the thread that
+// wrote the dump only when that thread belongs to the dumped process.
+function dumpWriter (file) {
+  const dump = fs.readFileSync(file)
+  const streams = dump.readUInt32LE(8)
+  const directory = dump.readUInt32LE(12)
+  for (let i = 0; i < streams; i++) {
+    const entry = directory + 12 * i
+    if (dump.readUInt32LE(entry) === 0x47670001) {
+      const validity = dump.readUInt32LE(dump.readUInt32LE(entry + 8))
+      return validity === 0 ? 'server' : 'worker'
+    }
+  }
+  assert.fail(`no Breakpad stream in ${file}`)
+}
 
 // What every dump of |faultCase| holds, written in-process or by the server.
 function assertFaultDump ({ fault, reason, assertion, topModules }, dump) {
@@ -387,6 +405,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, run.workers[0].processId, fault)
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+      assert.equal(dump.writer, 'server', fault)
       assertFaultDump(faultCase, dump)
       await noServerOutlives(run)
     }
@@ -414,6 +433,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(run.servers, [])
     assert.equal(run.workers[0].status, 0xC0000005)
     const dump = oneNamedDump('server gone', run, logFolder)
+    assert.equal(dump.writer, 'worker')
     assert.equal(dump.processId, run.workers[0].processId)
     assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/)
   })
@@ -428,6 +448,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(run.servers, [], 'no server started')
     assert.equal(run.workers[0].status, 0xC0000005)
     const dump = oneNamedDump('pipe refused', run, logFolder)
+    assert.equal(dump.writer, 'worker')
     assert.equal(dump.processId, run.workers[0].processId)
   })
 })
