@@ -41,7 +41,7 @@ TEST(CrashSessionTest, AnIdNamesItsSessionAndNothingElseDoes) {
                                 id + L"0",
                                 id + L" ",
                                 L" " + id,
-                                id.substr(1),
+                                id.substr(id.find(L'.')),
                                 id.substr(0, id.size() - 1),
                                 L"12.xyz",
                                 L"-12.0000000000000001",
