@@ -1,6 +1,7 @@
 #include "worker/CrashDumpHandler.h"
 
 #include "worker/CrashServerConnection.h"
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
@@ -16,6 +17,20 @@ namespace {
 // dumps, this handler stands by for when the server has gone.
 google_breakpad::ExceptionHandler* g_dumpHandler = nullptr;
 DumpFolder* g_dumpFolder = nullptr;
+
+// Breakpad's unhandled-exception filter, which OnUnhandledException hands
+// each exception to.
+LPTOP_LEVEL_EXCEPTION_FILTER g_breakpadFilter = nullptr;
+
+// Runs first on the crashing thread when an exception goes unhandled, so
+// that the watchdog counts even when Breakpad cannot take its own locks.
+// Breakpad's filter callback would not serve: it also runs for dumps that
+// the program asks for and goes on, and it runs on Breakpad's own thread.
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
+  ArmCrashWatchdog(exception->ExceptionRecord->ExceptionCode);
+  return g_breakpadFilter ? g_breakpadFilter(exception)
+                          : EXCEPTION_CONTINUE_SEARCH;
+}
 
 DWORD RequestingThreadId() {
   return g_dumpHandler ? g_dumpHandler->get_requesting_thread_id()
@@ -71,6 +86,7 @@ bool OnServerDumpCompleted(EXCEPTION_POINTERS* exinfo,
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder,
     const std::wstring& crashServerPipe) {
+  StartCrashWatchdog(kCrashEndBoundMs);
   g_dumpFolder = new DumpFolder(dumpFolder);
   // Breakpad writes in-process where the server cannot be reached, or does
   // not answer in time.
@@ -88,6 +104,7 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
                             dumpFolder, nullptr, OnDumpCompleted, nullptr,
                             google_breakpad::ExceptionHandler::HANDLER_NONE)
                       : handler;
+  g_breakpadFilter = SetUnhandledExceptionFilter(OnUnhandledException);
   RouteCrtReports(handler);
   return handler;
 }

@@ -15,7 +15,9 @@ namespace KeloClientSubProcess {
 // the crash server on |crashServerPipe| (CrashServer.h) where it can
 // register there, else inside the process. A worker whose server has gone
 // by the time of a crash writes that dump itself. The handler is never
-// destroyed: it stays installed to the end of the process.
+// destroyed: it stays installed to the end of the process. Starts the crash
+// watchdog first (CrashWatchdog.h), which each of these crashes arms on the
+// crashing thread before Breakpad runs.
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder,
     const std::wstring& crashServerPipe = std::wstring());

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 
 namespace KeloClientSubProcess {
@@ -50,6 +51,7 @@ void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
                                             const wchar_t* /*file*/,
                                             unsigned int /*line*/,
                                             uintptr_t /*reserved*/) {
+  ArmCrashWatchdog(kInvalidParameterExitStatus);
   EXCEPTION_RECORD record = {};
   CONTEXT context = {};
   EXCEPTION_POINTERS pointers = {&record, &context};
@@ -62,6 +64,7 @@ void __cdecl OnUniversalCrtInvalidParameter(const wchar_t* /*expression*/,
 }  // namespace
 
 void HandOverPureCall() {
+  ArmCrashWatchdog(kPureCallExitStatus);
   // Breakpad's handler lets one report in at a time: a second pure virtual
   // call waits there while the first one's dump is written.
   if (const _purecall_handler handler = g_pureCallHandler.load())

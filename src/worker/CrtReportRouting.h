@@ -11,21 +11,22 @@
 
 namespace KeloClientSubProcess {
 
-// Hands a pure virtual call to the purecall handler that the crash-dump
-// handler had installed when the reports were routed; ends the process as
-// after a pure virtual call (CrtReportExit.h) if there is none or it
-// returns. Safe on any number of threads at once.
+// Arms the crash watchdog (CrashWatchdog.h) and hands a pure virtual call
+// to the purecall handler that the crash-dump handler had installed when the
+// reports were routed; ends the process as after a pure virtual call
+// (CrtReportExit.h) if there is none or it returns. Safe on any number of
+// threads at once.
 [[noreturn]] void HandOverPureCall();
 
 // Called once, right after |handler| is installed: keeps the purecall
 // handler that it set for HandOverPureCall, and has the shared Universal C
 // runtime (ucrtbase.dll) report pure virtual calls and invalid parameters of
 // the modules that use it, such as DLLs built with MSVC, to |handler|, as
-// Breakpad built with MSVC does; an invalid-parameter report ends the
-// process after its dump (CrtReportExit.h). Where that runtime is missing,
-// it is left alone. msvcrt.dll, the C runtime of mingw programs, lets no
-// program set such handlers: its invalid parameters reach nobody and return
-// their error code.
+// Breakpad built with MSVC does; an invalid-parameter report arms the crash
+// watchdog, then ends the process after its dump (CrtReportExit.h). Where that
+// runtime is missing, it is left alone. msvcrt.dll, the C runtime of mingw
+// programs, lets no program set such handlers: its invalid parameters reach
+// nobody and return their error code.
 void RouteCrtReports(google_breakpad::ExceptionHandler* handler);
 
 }  // namespace KeloClientSubProcess

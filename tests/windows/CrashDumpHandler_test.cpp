@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -13,8 +15,11 @@
 #include <vector>
 
 #include "FileContent.h"
+#include "HeldLock.h"
 #include "ScratchFolder.h"
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 
 namespace {
@@ -247,6 +252,52 @@ void MakeOwnPureVirtualCall() {
   pure_call_test::PureDerived object;
 }
 
+void CallUniversalCrtPureCall() {
+  CallUniversalCrt<void(__cdecl*)()>("_purecall");
+}
+
+void PassInvalidParameterToUniversalCrt() {
+  char* volatile destination = nullptr;
+  CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
+      "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
+}
+
+void WriteToInvalidAddress() {
+  volatile int* volatile address = nullptr;
+  *address = 0;
+}
+
+void WriteToStandardError(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text,
+            static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+}
+
+// What an orderly end of the process runs: an atexit handler and a DLL's
+// detach code, each of which says so on standard error.
+void ProbeOrderlyEnd() {
+  std::atexit([] { WriteToStandardError("atexit handler ran\n"); });
+  ASSERT_NE(LoadLibraryW(L"detach_probe.dll"), nullptr);
+}
+
+// The standard error of a process that ended without running them.
+::testing::Matcher<const std::string&> NoOrderlyEnd() {
+  return ::testing::AllOf(
+      ::testing::Not(::testing::HasSubstr("atexit handler ran")),
+      ::testing::Not(::testing::HasSubstr("DLL_PROCESS_DETACH ran")));
+}
+
+TEST(OrderlyEndProbeTest, SeesAnOrdinaryExit) {
+  EXPECT_EXIT(
+      {
+        ProbeOrderlyEnd();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3),
+      ::testing::AllOf(::testing::HasSubstr("atexit handler ran"),
+                       ::testing::HasSubstr("DLL_PROCESS_DETACH ran")));
+}
+
 // Reports that Breakpad built with mingw would not see: each leaves one
 // named dump, and the process ends with the status Windows gives the fault.
 struct Report {
@@ -258,15 +309,9 @@ struct Report {
 const Report kReports[] = {
     {"OwnPureVirtualCall", MakeOwnPureVirtualCall,
      KeloClientSubProcess::kPureCallExitStatus},
-    {"UniversalCrtPureVirtualCall",
-     [] { CallUniversalCrt<void(__cdecl*)()>("_purecall"); },
+    {"UniversalCrtPureVirtualCall", CallUniversalCrtPureCall,
      KeloClientSubProcess::kPureCallExitStatus},
-    {"UniversalCrtInvalidParameter",
-     [] {
-       char* volatile destination = nullptr;
-       CallUniversalCrt<int(__cdecl*)(char*, size_t, const char*)>(
-           "strcpy_s", static_cast<char*>(destination), size_t{1}, "");
-     },
+    {"UniversalCrtInvalidParameter", PassInvalidParameterToUniversalCrt,
      KeloClientSubProcess::kInvalidParameterExitStatus},
 };
 
@@ -274,13 +319,17 @@ class ReportTest : public CrashDumpHandlerTest,
                    public ::testing::WithParamInterface<Report> {};
 
 // One death test per case: the child process reruns the test body up to it.
+// The process ends at once: its state may be corrupt, so that no atexit
+// handler or DLL detach code may run.
 TEST_P(ReportTest, LeavesANamedDumpAndEndsTheProcess) {
   EXPECT_EXIT(
       {
         InstallCrashDumpHandler(folder_);
+        ProbeOrderlyEnd();
         GetParam().raise();
       },
-      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)), "");
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
+      NoOrderlyEnd());
   std::vector<std::string> names = FileNames(scratch_.path());
   ASSERT_EQ(names.size(), 1u);
   EXPECT_TRUE(std::regex_match(
@@ -303,6 +352,68 @@ INSTANTIATE_TEST_SUITE_P(Reports,
                          ReportTest,
                          ::testing::ValuesIn(kReports),
                          [](const ::testing::TestParamInfo<Report>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Before the handler is installed, a pure virtual call has nobody to report
+// to: the process ends with its status all the same.
+TEST_F(CrashDumpHandlerTest,
+       PureCallBeforeTheHandlerIsInstalledEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        ProbeOrderlyEnd();
+        MakeOwnPureVirtualCall();
+      },
+      ::testing::ExitedWithCode(
+          static_cast<int>(KeloClientSubProcess::kPureCallExitStatus)),
+      NoOrderlyEnd());
+}
+
+// Crashes whose dump cannot be written inside the process, because the
+// crashing thread holds a lock that writing needs: each still ends the
+// process with its status, once the watchdog's bound (shortened here) has
+// passed. The watchdog is armed on the crashing thread, before Breakpad.
+struct LockedCrash {
+  const char* name;
+  void (*hold)();
+  void (*raise)();
+  DWORD exitStatus;
+};
+
+const LockedCrash kLockedCrashes[] = {
+    {"AccessViolationWithHeapLock", HoldHeapLock, WriteToInvalidAddress,
+     STATUS_ACCESS_VIOLATION},
+    {"AccessViolationWithLoaderLock", HoldLoaderLock, WriteToInvalidAddress,
+     STATUS_ACCESS_VIOLATION},
+    {"OwnPureVirtualCallWithHeapLock", HoldHeapLock, MakeOwnPureVirtualCall,
+     KeloClientSubProcess::kPureCallExitStatus},
+    {"UniversalCrtInvalidParameterWithHeapLock", HoldHeapLock,
+     PassInvalidParameterToUniversalCrt,
+     KeloClientSubProcess::kInvalidParameterExitStatus},
+};
+
+class LockedCrashTest : public CrashDumpHandlerTest,
+                        public ::testing::WithParamInterface<LockedCrash> {};
+
+TEST_P(LockedCrashTest, EndsWithItsStatusWithoutADump) {
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(KeloClientSubProcess::StartCrashWatchdog(1000));
+        InstallCrashDumpHandler(folder_);
+        ProbeOrderlyEnd();
+        GetParam().hold();
+        GetParam().raise();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
+      NoOrderlyEnd());
+  for (const std::string& name : FileNames(scratch_.path()))
+    EXPECT_FALSE(std::regex_search(name, std::regex(kDumpName))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedCrashes,
+                         LockedCrashTest,
+                         ::testing::ValuesIn(kLockedCrashes),
+                         [](const ::testing::TestParamInfo<LockedCrash>& info) {
                            return std::string(info.param.name);
                          });
 

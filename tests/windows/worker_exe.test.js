@@ -40,7 +40,8 @@ const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
 const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
   'CurrentVersion\\Explorer\\User Shell Folders'
 const DEFAULT_LOCAL_APP_DATA = '%USERPROFILE%\\AppData\\Local'
-// Each run of the worker ends long before this, a dump included.
+// Each run of the worker ends long before this, a dump or the crash
+// watchdog's bound included.
 const RUN_TIMEOUT_MS = 120000
 // A crash server ends at once when its session is over; this is ample.
 const SERVER_END_TIMEOUT_MS = 20000
@@ -48,21 +49,44 @@ const SERVER_END_TIMEOUT_MS = 20000
 const driveC = path.join(winePrefix || '', 'drive_c')
 const testRoot = path.join(driveC, 'kelo-worker-exe-test')
 
-// Runs a program of the prefix through wine-run; stdout and the exit
-// status come back, stderr is kept in a file (wine's services may hold it).
+// How a program of the prefix runs through wine-run: stdout comes back,
+// stderr is kept in a file (wine's services may hold it), |env| is added to
+// the environment.
+function wineOptions (errors, env = {}) {
+  return {
+    env: { ...process.env, ...env, KELO_WINEPREFIX: winePrefix },
+    stdio: ['ignore', 'pipe', errors],
+    timeout: RUN_TIMEOUT_MS
+  }
+}
+
+const openWineErrors = () => fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+
+// Runs a program of the prefix; answers its exit status and stdout.
 function wine (program, args) {
-  const errors = fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+  const errors = openWineErrors()
   try {
-    const result = spawnSync(wineRun, [program, ...args], {
-      env: { ...process.env, KELO_WINEPREFIX: winePrefix },
-      stdio: ['ignore', 'pipe', errors],
-      timeout: RUN_TIMEOUT_MS
-    })
+    const result = spawnSync(wineRun, [program, ...args], wineOptions(errors))
     assert.equal(result.error, undefined, `${program} did not run`)
     return { status: result.status, stdout: result.stdout.toString('utf8') }
   } finally {
     fs.closeSync(errors)
   }
+}
+
+// The same without waiting, so that several runs go at once.
+function wineAsync (program, args, env) {
+  const errors = openWineErrors()
+  return new Promise((resolve, reject) => {
+    const child = spawn(wineRun, [program, ...args], wineOptions(errors, env))
+    const stdout = []
+    child.stdout.on('data', (data) => stdout.push(data))
+    child.on('error', reject)
+    child.on('close', (status, signal) => {
+      fs.closeSync(errors)
+      resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8') })
+    })
+  })
 }
 
 function windowsPath (unixPath) {
@@ -83,13 +107,29 @@ function setLocalAppData (value) {
   assert.equal(wine(reg, ['import', windowsPath(file)]).status, 0)
 }
 
-// A fresh local application-data folder for one case.
-function freshLocalAppData (name) {
+// A fresh, empty folder of the test.
+function freshFolder (name) {
   const folder = path.join(testRoot, name)
   fs.rmSync(folder, { recursive: true, force: true })
   fs.mkdirSync(folder, { recursive: true })
+  return folder
+}
+
+// A fresh local application-data folder for one case.
+function freshLocalAppData (name) {
+  const folder = freshFolder(name)
   setLocalAppData(windowsPath(folder))
   return folder
+}
+
+// The environment variable that names each process's own local
+// application-data folder after localAppDataByProcess (ASCII paths only).
+const LOCAL_APP_DATA_VARIABLE = 'KELO_TEST_LOCAL_APP_DATA'
+
+// Lets runs that go at once have a folder each: the registry value names an
+// environment variable, which Windows expands in each process.
+function localAppDataByProcess () {
+  setLocalAppData(`%${LOCAL_APP_DATA_VARIABLE}%`)
 }
 
 function runWorker (args) {
@@ -115,27 +155,13 @@ function readSession (stdout) {
 // Runs workers with |workerArgs| under a browser process stand-in of their
 // own, started with |browserArgs|; resolves once it has ended. Several may
 // run at once.
-function runSession (browserArgs, workerArgs) {
-  const errors = fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
+async function runSession (browserArgs, workerArgs) {
   const started = new Date()
-  const child = spawn(wineRun, [browserStandin, ...browserArgs, '--', ...workerArgs], {
-    env: { ...process.env, KELO_WINEPREFIX: winePrefix },
-    stdio: ['ignore', 'pipe', errors],
-    timeout: RUN_TIMEOUT_MS
-  })
-  fs.closeSync(errors)
-  const chunks = []
-  child.stdout.on('data', (chunk) => chunks.push(chunk))
-  return new Promise((resolve, reject) => {
-    child.on('error', reject)
-    child.on('close', (status) => {
-      const stdout = Buffer.concat(chunks).toString('utf8')
-      assert.equal(status, 0, `the browser process stand-in: ${stdout}`)
-      const session = readSession(stdout)
-      assert.ok(session.browserId, stdout)
-      resolve({ ...session, stdout: session.completionLines, started, ended: new Date() })
-    })
-  })
+  const run = await wineAsync(browserStandin, [...browserArgs, '--', ...workerArgs])
+  assert.equal(run.status, 0, `the browser process stand-in: ${run.stdout}`)
+  const session = readSession(run.stdout)
+  assert.ok(session.browserId, run.stdout)
+  return { ...session, stdout: session.completionLines, started, ended: new Date() }
 }
 
 // The crash servers of this prefix that still serve the session of browser
@@ -190,6 +216,14 @@ function stamp (date) {
 function runTimed (args) {
   const started = new Date()
   const run = runWorker(args)
+  return { ...run, started, ended: new Date() }
+}
+
+// The same without waiting, in |localAppData| (see localAppDataByProcess).
+async function runTimedAsync (args, localAppData) {
+  const started = new Date()
+  const run = await wineAsync(workerExe, args,
+    { [LOCAL_APP_DATA_VARIABLE]: windowsPath(localAppData) })
   return { ...run, started, ended: new Date() }
 }
 
@@ -276,6 +310,13 @@ function dumpWriter (file) {
   }
   assert.fail(`no Breakpad stream in ${file}`)
 }
+
+// Access violations raised while the crashing thread holds a lock that
+// in-process dump writing needs: only a crash server can dump them.
+const LOCK_HELD_CASES = ['heap', 'loader'].map((lock) => ({
+  ...FAULT_CASES[0],
+  fault: `access-violation-with-${lock}-lock`
+}))
 
 // What every dump of |faultCase| holds, written in-process or by the server.
 function assertFaultDump ({ fault, reason, assertion, topModules }, dump) {
@@ -392,8 +433,44 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.threadId, threadId, `${call}: the faulting thread`)
     }
   })
+
+  test('a fault while a lock is held still ends the process with its status', async () => {
+    // Writing a dump inside the process needs the heap and the loader lock;
+    // a crash that holds either gets no dump, and ends when the watchdog's
+    // bound has passed (30 s). The cases run at once, so that the test waits
+    // for the bound once. The completion line does not need stdout's lock.
+    const cases = [
+      { fault: 'access-violation-with-heap-lock', dumped: false },
+      { fault: 'access-violation-with-stdout-lock', dumped: true },
+      { fault: 'access-violation-with-loader-lock', dumped: false }
+    ]
+    localAppDataByProcess()
+    const runs = await Promise.all(cases.map(async ({ fault }) => {
+      const localAppData = freshFolder(`locked ${fault}`)
+      const run = await runTimedAsync(['--type=renderer', `--kelo-standin-fault=${fault}`],
+        localAppData)
+      return { run, logFolder: path.join(localAppData, ...LOG_SUB_PATH) }
+    }))
+    cases.forEach(({ fault, dumped }, i) => {
+      const { run, logFolder } = runs[i]
+      assert.equal(run.status, wineExitStatus(0xC0000005), // STATUS_ACCESS_VIOLATION
+        `${fault}: exit status (signal ${run.signal})`)
+      const { processId, threadId } = readRendererLog(logFolder)
+      if (!dumped) {
+        assert.equal(run.stdout, '', fault)
+        assert.deepEqual(fs.readdirSync(logFolder).filter((f) => /^\d+_\d+_.*\.dmp$/.test(f)),
+          [], `${fault}: no named dump of process ${processId}`)
+        return
+      }
+      const dump = oneNamedDump(fault, run, logFolder)
+      assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/, fault)
+      assert.equal(dump.processId, processId, fault)
+      assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+    })
+  })
+
   test('through the session\'s crash server, each fault leaves its named dump, completion line and status', async () => {
-    for (const faultCase of FAULT_CASES) {
+    for (const faultCase of [...FAULT_CASES, ...LOCK_HELD_CASES]) {
       const { fault, status } = faultCase
       const localAppData = freshLocalAppData(`server ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)

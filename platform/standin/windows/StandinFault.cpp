@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include <optional>
 #include <string>
@@ -46,6 +47,34 @@ void WriteToInvalidAddress() {
   *address = 0;
 }
 
+// An access violation while the process heap is locked, as when a program
+// crashes inside the allocator.
+void WriteToInvalidAddressWithHeapLock() {
+  HeapLock(GetProcessHeap());
+  WriteToInvalidAddress();
+}
+
+// An access violation while the C runtime's lock of stdout is held, as when
+// a program crashes inside printf.
+void WriteToInvalidAddressWithStdoutLock() {
+  _lock_file(stdout);
+  WriteToInvalidAddress();
+}
+
+// An access violation while the loader lock is held, as when a program
+// crashes in a DLL's start-up. Without LdrLockLoaderLock (ntdll.dll), the
+// access violation alone.
+void WriteToInvalidAddressWithLoaderLock() {
+  using LdrLockLoaderLock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+  if (const auto lock =
+          DllFunction<LdrLockLoaderLock>(L"ntdll.dll", "LdrLockLoaderLock")) {
+    ULONG disposition = 0;
+    ULONG_PTR cookie = 0;
+    lock(0, &disposition, &cookie);
+  }
+  WriteToInvalidAddress();
+}
+
 void CallPureVirtual() {
   PureDerived derived;
 }
@@ -72,6 +101,9 @@ constexpr Fault kFaults[] = {
     {L"access-violation", WriteToInvalidAddress},
     {L"pure-virtual", CallPureVirtual},
     {L"invalid-parameter", PassInvalidParameterToCrt},
+    {L"access-violation-with-heap-lock", WriteToInvalidAddressWithHeapLock},
+    {L"access-violation-with-stdout-lock", WriteToInvalidAddressWithStdoutLock},
+    {L"access-violation-with-loader-lock", WriteToInvalidAddressWithLoaderLock},
 };
 
 struct CallName {

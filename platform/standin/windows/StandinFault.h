@@ -20,6 +20,13 @@
 // Universal C runtime (ucrtbase.dll), whose handlers are process-wide:
 //
 // - "access-violation": a write to address 0, an EXCEPTION_ACCESS_VIOLATION.
+// - "access-violation-with-heap-lock": the same, after HeapLock on the
+//   process heap, as in a crash inside the allocator.
+// - "access-violation-with-stdout-lock": the same, after msvcrt.dll's
+//   _lock_file(stdout), the lock that the worker's own printf takes.
+// - "access-violation-with-loader-lock": the same, after ntdll.dll's
+//   LdrLockLoaderLock (where it is missing, without the lock).
+//   None of these locks is ever given back.
 // - "pure-virtual": a call of a pure virtual function from a base class
 //   destructor. It reaches the DLL's __cxa_pure_virtual (PureCallRouting.cpp),
 //   which hands it to ucrtbase.dll's _purecall: the handler set with

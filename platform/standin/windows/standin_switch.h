@@ -11,6 +11,12 @@
 //   --kelo-standin-exit-code=N         CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-pause=NAME          CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-fault=F             every stand-in DLL: StandinFault.h
+//                                      (access-violation, pure-virtual,
+//                                      invalid-parameter, and the access
+//                                      violations with a lock held:
+//                                      access-violation-with-heap-lock,
+//                                      access-violation-with-stdout-lock,
+//                                      access-violation-with-loader-lock)
 //   --kelo-standin-fault-in=CALL       every stand-in DLL: StandinFault.h
 //   --kelo-standin-extension-out=PATH  libcef.dll: extension_registry.cc
 

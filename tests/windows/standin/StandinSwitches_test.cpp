@@ -124,6 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
                    EXCEPTION_ACCESS_VIOLATION,
                    "OnWebKitInitialized\nextension registered\n"
                    "unhandled exception 0xC0000005\n"},
+        // The same with a lock held, which the filter's thread holds too.
+        SwitchCase{"AccessViolationWithHeapLock",
+                   L"--kelo-standin-fault=access-violation-with-heap-lock",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "unhandled exception 0xC0000005\n"},
+        SwitchCase{"AccessViolationWithStdoutLock",
+                   L"--kelo-standin-fault=access-violation-with-stdout-lock",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "unhandled exception 0xC0000005\n"},
+        SwitchCase{"AccessViolationWithLoaderLock",
+                   L"--kelo-standin-fault=access-violation-with-loader-lock",
+                   EXCEPTION_ACCESS_VIOLATION,
+                   "unhandled exception 0xC0000005\n"},
         // Wine's Universal CRT reports an unhandled invalid parameter as an
         // exception (Windows would end the process with a fail-fast report).
         SwitchCase{"InvalidParameterUnhandled",
