@@ -118,7 +118,8 @@ const STARTUP_WINE = { win32: '32-bit wine', win64: 'wine64' }
 class NotMeasured extends Error {}
 
 // The rows of workers started by a browser process, against the
-// system-calls floor started the same way.
+// system-calls floor started the same way. The first worker of a session
+// pays for starting its crash server: that row is measured, with no target.
 const STARTUP_SESSION_ROWS = {
   'in a session, server running': 'that finds its session\'s crash server running',
   'in a session, starting server': 'that must start its session\'s crash server'
@@ -136,7 +137,8 @@ function startup (output, arch) {
     what: `start-up under ${STARTUP_WINE[arch]}: ${arch} worker (gpu-process) ${against(floor)}`,
     baseline: `${floorMs} ms`,
     measured: `${worker} ms`,
-    ratio: Number(worker) / Number(floorMs)
+    ratio: Number(worker) / Number(floorMs),
+    ...(floor === 'in a session, starting server' ? { target: null } : {})
   }))
 }
 
