@@ -3,17 +3,22 @@
 // them, so that they and their crash server belong to its session.
 //
 //   browser_process_standin [--workers=N] [--refuse-pipe]
-//                           [--end-server-at=NAME] -- WORKER-ARGUMENTS...
+//                           [--end-server-at=NAME | --resume-together-at=NAME]
+//                           -- WORKER-ARGUMENTS...
 //
 // --workers=N      starts N workers at once (default 1), each with the
 //                  arguments after "--" and this program's standard output
 // --refuse-pipe    first opens the session's crash server pipe itself,
 //                  refusing every client
 // --end-server-at=NAME
-//                  makes the events NAME.paused and NAME.resume for workers
-//                  started with --kelo-standin-pause=NAME; once one has
-//                  paused, ends the session's crash servers, waits for
-//                  their end, and lets the workers go on
+//                  makes the semaphore NAME.paused and the event
+//                  NAME.resume for workers started with
+//                  --kelo-standin-pause=NAME; once one has paused, ends the
+//                  session's crash servers, waits for their end, and lets
+//                  the workers go on
+// --resume-together-at=NAME
+//                  the same pause, but once every worker has paused, lets
+//                  them all go on at once
 //
 // Prints, one line each: "browser <pid>" first; "ended server <pid>" for
 // each server it ended; once the workers have ended, "server <pid>" for each
@@ -35,7 +40,8 @@ namespace {
 struct Options {
   int workers = 1;
   bool refusePipe = false;
-  std::wstring endServerAt;
+  std::wstring pauseName;
+  bool endServerAtPause = false;
   std::wstring workerArguments;
 };
 
@@ -47,9 +53,12 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->workers = _wtoi(argument.c_str() + 10);
     else if (argument == L"--refuse-pipe")
       options->refusePipe = true;
-    else if (argument.rfind(L"--end-server-at=", 0) == 0)
-      options->endServerAt = argument.substr(16);
-    else
+    else if (argument.rfind(L"--end-server-at=", 0) == 0) {
+      options->pauseName = argument.substr(16);
+      options->endServerAtPause = true;
+    } else if (argument.rfind(L"--resume-together-at=", 0) == 0) {
+      options->pauseName = argument.substr(21);
+    } else
       return false;
   }
   for (++i; i < argc; ++i)
@@ -121,14 +130,16 @@ std::vector<DWORD> ServersOf(const std::vector<PROCESS_INFORMATION>& workers) {
   return servers;
 }
 
-void EndServersWhenPaused(const std::wstring& name,
-                          const std::vector<PROCESS_INFORMATION>& workers,
-                          HANDLE paused,
-                          HANDLE resume) {
-  if (WaitForSingleObject(paused, 60000) != WAIT_OBJECT_0) {
-    std::printf("no worker paused at %ls\n", name.c_str());
-    std::exit(1);
+void WaitUntilPaused(const std::wstring& name, HANDLE paused, int workers) {
+  for (int i = 0; i < workers; ++i) {
+    if (WaitForSingleObject(paused, 60000) != WAIT_OBJECT_0) {
+      std::printf("%d of the workers paused at %ls\n", i, name.c_str());
+      std::exit(1);
+    }
   }
+}
+
+void EndServers(const std::vector<PROCESS_INFORMATION>& workers) {
   for (DWORD id : ServersOf(workers)) {
     HANDLE server = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
     if (server && TerminateProcess(server, 1) &&
@@ -137,7 +148,6 @@ void EndServersWhenPaused(const std::wstring& name,
     if (server)
       CloseHandle(server);
   }
-  SetEvent(resume);
 }
 
 }  // namespace
@@ -158,18 +168,24 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE refusing = options.refusePipe ? RefusingPipe() : nullptr;
   HANDLE paused = nullptr;
   HANDLE resume = nullptr;
-  if (!options.endServerAt.empty()) {
-    paused = CreateEventW(nullptr, TRUE, FALSE,
-                          (options.endServerAt + L".paused").c_str());
+  if (!options.pauseName.empty()) {
+    paused = CreateSemaphoreW(nullptr, 0, options.workers,
+                              (options.pauseName + L".paused").c_str());
     resume = CreateEventW(nullptr, TRUE, FALSE,
-                          (options.endServerAt + L".resume").c_str());
+                          (options.pauseName + L".resume").c_str());
   }
 
   std::vector<PROCESS_INFORMATION> workers;
   for (int i = 0; i < options.workers; ++i)
     workers.push_back(StartWorker(options.workerArguments));
-  if (paused)
-    EndServersWhenPaused(options.endServerAt, workers, paused, resume);
+  if (paused) {
+    // Ending the servers needs one worker paused; resuming together, all.
+    WaitUntilPaused(options.pauseName, paused,
+                    options.endServerAtPause ? 1 : options.workers);
+    if (options.endServerAtPause)
+      EndServers(workers);
+    SetEvent(resume);
+  }
   for (const PROCESS_INFORMATION& worker : workers)
     WaitForSingleObject(worker.hProcess, INFINITE);
 

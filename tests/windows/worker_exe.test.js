@@ -489,12 +489,24 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   })
 
   test('workers started together share one server; each session has its own, which ends with it', async () => {
-    freshLocalAppData('sessions')
-    const sessions = await Promise.all([1, 2].map(() =>
-      runSession(['--workers=3'], ['--type=renderer'])))
+    // Every worker pauses once its crash handler is installed, then all
+    // crash at once with the heap lock held: only a worker that reached the
+    // server leaves a dump.
+    const localAppData = freshLocalAppData('sessions')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const sessions = await Promise.all([1, 2].map((n) => {
+      const pause = `kelo-worker-exe-test-${process.pid}-${n}`
+      return runSession(['--workers=2', `--resume-together-at=${pause}`], ['--type=renderer',
+        `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`, `--kelo-standin-pause=${pause}`])
+    }))
+    const dumped = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+      .map((f) => f.split('_')[0])
     for (const session of sessions) {
       assert.equal(session.servers.length, 1, `servers of ${session.browserId}`)
-      assert.deepEqual(session.workers.map((w) => w.status), [0, 0, 0])
+      for (const { processId, status } of session.workers) {
+        assert.equal(status, 0xC0000005, processId)
+        assert.ok(dumped.includes(processId), `a dump of ${processId} in ${dumped}`)
+      }
     }
     assert.notEqual(sessions[0].servers[0], sessions[1].servers[0])
     await Promise.all(sessions.map(noServerOutlives))

@@ -12,10 +12,11 @@
 //                                    ~CefClient is this library's other)
 //   --kelo-standin-exit-code=N       returns N, a decimal 32-bit number
 //                                    (default 0)
-//   --kelo-standin-pause=NAME        before the fault, sets the named event
-//                                    "NAME.paused" and waits until the one
-//                                    named "NAME.resume" is set (at most
-//                                    60 s); both made by the test
+//   --kelo-standin-pause=NAME        before the fault, releases the named
+//                                    semaphore "NAME.paused" once and
+//                                    waits until the event named
+//                                    "NAME.resume" is set (at most 60 s);
+//                                    both made by the test
 //
 // Unsound fault switches (StandinFault.h), a pause whose events are
 // missing or never set, or an exit code that is not a number make it return
@@ -55,10 +56,11 @@ bool PauseAsAsked() {
   const auto name = standin::FindSwitch(L"kelo-standin-pause");
   if (!name)
     return true;
-  HANDLE paused =
-      OpenEventW(EVENT_MODIFY_STATE, FALSE, (*name + L".paused").c_str());
+  HANDLE paused = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE,
+                                 (*name + L".paused").c_str());
   HANDLE resume = OpenEventW(SYNCHRONIZE, FALSE, (*name + L".resume").c_str());
-  const bool resumed = paused && resume && SetEvent(paused) &&
+  const bool resumed = paused && resume &&
+                       ReleaseSemaphore(paused, 1, nullptr) &&
                        WaitForSingleObject(resume, 60000) == WAIT_OBJECT_0;
   if (paused)
     CloseHandle(paused);
