@@ -12,6 +12,13 @@
 // stand-in's switch makes the worker end with exit code 0 at once, after its
 // whole start-up and shut-down.
 //
+// Started so, from Linux, a worker has no browser process and no crash
+// server. Two more rows start it as a browser process does
+// (bench/session_startup.cpp, which times each run inside Windows): a worker
+// that finds its session's crash server running (the later runs of one
+// session), and one that must start it (the one run of a new session each),
+// both against the system-calls floor started the same way.
+//
 // All run with the same environment as scripts/wine-run, in a prefix of
 // their own whose wineserver is kept running (a warm prefix: its start is
 // paid once, not per run), interleaved; figures are medians. The worker's
@@ -23,7 +30,7 @@
 // architecture (default build/<arch>/bin, arch win64 by default); the prefix
 // is $KELO_WINEPREFIX if set, else wineprefix-bench beside FOLDER. Prints one
 // line per floor: its name, its median, the worker's median and their
-// ratio. Where this machine cannot run the architecture's wine, prints one
+// ratio; then the same for the two session rows. Where this machine cannot run the architecture's wine, prints one
 // line "not measured: <why>" instead.
 
 const { spawnSync } = require('node:child_process')
@@ -57,9 +64,11 @@ const PROGRAMS = {
     args: ['--type=gpu-process', '--kelo-standin-exit-code=0']
   }
 }
+const SESSION_STARTUP = path.join(bin, 'session_startup.exe')
 
 // The floors' names in the output, which bench/lib/tables.js reads.
 const FLOORS = { minimal: 'minimal program', systemCalls: 'minimal program, system calls' }
+const SESSION_ROWS = { serverRunning: 'in a session, server running', serverStarting: 'in a session, starting server' }
 const FLOOR_WIDTH = 29
 
 // What scripts/wine-run sets, for this prefix.
@@ -99,6 +108,18 @@ function emptyWorkerLogFolder () {
   }
 }
 
+// The milliseconds of each of |runs| runs of |program| one after another in
+// one session, as session_startup timed them.
+function sessionRuns (program, runs) {
+  const run = spawnSync(loader, [SESSION_STARTUP, path.basename(program.file), String(runs), ...program.args], {
+    env: wineEnv,
+    encoding: 'utf8',
+    timeout: RUN_TIMEOUT_MS * runs
+  })
+  if (run.status !== 0) fail(`session_startup ended with ${run.status ?? run.signal}: ${run.stdout}`)
+  return run.stdout.trim().split(/\s+/).map(Number)
+}
+
 function millisecondsToRun (program) {
   const start = process.hrtime.bigint()
   const run = spawnSync(loader, [program.file, ...program.args], {
@@ -117,8 +138,8 @@ if (whyNot) {
   console.log(`not measured: ${whyNot}`)
   process.exit(0)
 }
-for (const program of Object.values(PROGRAMS)) {
-  if (!fs.existsSync(program.file)) fail(`${program.file} is missing`)
+for (const file of [...Object.values(PROGRAMS).map((p) => p.file), SESSION_STARTUP]) {
+  if (!fs.existsSync(file)) fail(`${file} is missing`)
 }
 makePrefix()
 emptyWorkerLogFolder()
@@ -133,10 +154,17 @@ try {
   const worker = median(samples.worker)
   console.log(`ms from start to end under ${path.basename(loader)} (median of ${runs} interleaved runs, warm prefix)`)
   console.log(`${'floor'.padEnd(FLOOR_WIDTH)}   floor   worker   ratio`)
-  for (const [name, label] of Object.entries(FLOORS)) {
-    const floor = median(samples[name])
-    console.log(`${label.padEnd(FLOOR_WIDTH)}   ${floor.toFixed(1).padStart(5)}   ${worker.toFixed(1).padStart(6)}   ${(worker / floor).toFixed(2).padStart(5)}`)
-  }
+  const print = (label, floor, measured) => console.log(`${label.padEnd(FLOOR_WIDTH)}   ` +
+    `${floor.toFixed(1).padStart(5)}   ${measured.toFixed(1).padStart(6)}   ${(measured / floor).toFixed(2).padStart(5)}`)
+  for (const [name, label] of Object.entries(FLOORS)) print(label, median(samples[name]), worker)
+
+  // In sessions: the first worker of the long session starts its server and
+  // is not counted; each short session's one worker starts its own.
+  const sessionFloor = median(sessionRuns(PROGRAMS.systemCalls, runs))
+  const serverRunning = median(sessionRuns(PROGRAMS.worker, runs + 1).slice(1))
+  const serverStarting = median(Array.from({ length: runs }, () => sessionRuns(PROGRAMS.worker, 1)[0]))
+  print(SESSION_ROWS.serverRunning, sessionFloor, serverRunning)
+  print(SESSION_ROWS.serverStarting, sessionFloor, serverStarting)
 } finally {
   spawnSync(WINESERVER, ['-k'], { env: wineEnv, stdio: 'ignore' })
 }

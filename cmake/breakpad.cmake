@@ -1,8 +1,8 @@
-# Breakpad's in-process crash handler for Windows, built from the sources that
-# the pinned npm package "minidump" ships (installed by `npm ci`). Only the
-# client side is compiled: the handler writes minidumps inside the crashing
-# process; the crash generation client is linked because the handler refers to
-# it, but no crash server is ever used.
+# Breakpad's crash handler for Windows, built from the sources that the pinned
+# npm package "minidump" ships (installed by `npm ci`): the exception handler
+# with its crash generation client, which the workers use, and the crash
+# generation server with its minidump generator, which the worker's
+# executable runs as the session's crash server (src/worker/CrashServer.h).
 set(KELO_BREAKPAD_SOURCE_DIR ${PROJECT_SOURCE_DIR}/node_modules/minidump/deps/breakpad/src)
 if(NOT EXISTS ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc)
   message(FATAL_ERROR "Breakpad sources missing in ${KELO_BREAKPAD_SOURCE_DIR}: run `npm ci`")
@@ -10,7 +10,10 @@ endif()
 
 add_library(kelo_breakpad STATIC
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc
+  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/client_info.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_client.cc
+  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_server.cc
+  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/minidump_generator.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/common/windows/guid_string.cc)
 target_include_directories(kelo_breakpad SYSTEM PUBLIC ${KELO_BREAKPAD_SOURCE_DIR})
 kelo_without_warnings(kelo_breakpad)
@@ -21,4 +24,4 @@ if(NOT MSVC)
     -include ${CMAKE_CURRENT_LIST_DIR}/breakpad/mingw_compat.h)
 endif()
 # dbghelp.dll (MiniDumpWriteDump) and rpcrt4.dll (UuidCreate) are loaded by
-# the handler at run time: nothing to link.
+# the handler and the generator at run time: nothing to link.

@@ -129,16 +129,28 @@ const STARTUP_WINE = { win32: '32-bit wine', win64: 'wine64' }
 // What a benchmark prints where this machine cannot run it.
 class NotMeasured extends Error {}
 
+// The rows of workers started by a browser process, against the
+// system-calls floor started the same way. The first worker of a session
+// pays for starting its crash server: that row is measured, with no target.
+const STARTUP_SESSION_ROWS = {
+  'in a session, server running': 'that finds its session\'s crash server running',
+  'in a session, starting server': 'that must start its session\'s crash server'
+}
+
 function startup (output, arch) {
   const notMeasured = /^not measured: (.*)$/m.exec(output)
   if (notMeasured) throw new NotMeasured(notMeasured[1])
-  const floors = Object.keys(STARTUP_FLOORS).join('|')
+  const floors = [...Object.keys(STARTUP_FLOORS), ...Object.keys(STARTUP_SESSION_ROWS)].join('|')
   const pattern = new RegExp(`^(${floors})\\s+${NUMBER}\\s+${NUMBER}\\s+${NUMBER}$`)
+  const against = (row) => STARTUP_FLOORS[row]
+    ? `against ${STARTUP_FLOORS[row]}`
+    : `${STARTUP_SESSION_ROWS[row]}, against ${STARTUP_FLOORS['minimal program, system calls']}, both started by a browser process`
   return rowsOf('startup.js', output, pattern, ([, floor, floorMs, worker]) => ({
-    what: `start-up under ${STARTUP_WINE[arch]}: ${arch} worker (gpu-process) against ${STARTUP_FLOORS[floor]}`,
+    what: `start-up under ${STARTUP_WINE[arch]}: ${arch} worker (gpu-process) ${against(floor)}`,
     baseline: `${floorMs} ms`,
     measured: `${worker} ms`,
-    ratio: Number(worker) / Number(floorMs)
+    ratio: Number(worker) / Number(floorMs),
+    ...(floor === 'in a session, starting server' ? { target: null } : {})
   }))
 }
 

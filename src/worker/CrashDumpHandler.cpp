@@ -1,17 +1,20 @@
 #include "worker/CrashDumpHandler.h"
 
+#include "worker/CrashServerConnection.h"
 #include "worker/CrashWatchdog.h"
 #include "worker/CrtReportExit.h"
 #include "worker/CrtReportRouting.h"
 #include "worker/DumpFile.h"
+#include "worker/SynchronousIoDeadline.h"
 
 namespace KeloClientSubProcess {
 
 namespace {
 
-// The installed handler, which the completion callback asks for the thread
-// that requested the dump, and the storage for naming its dumps. Never
-// freed.
+// The handler that writes dumps inside the process, which the completion
+// callback asks for the thread that requested the dump, and the storage for
+// naming its dumps. Never freed. When the session's crash server writes the
+// dumps, this handler stands by for when the server has gone.
 google_breakpad::ExceptionHandler* g_dumpHandler = nullptr;
 DumpFolder* g_dumpFolder = nullptr;
 
@@ -60,26 +63,61 @@ void WriteCompletionLine(const wchar_t* id, bool succeeded) {
             &written, nullptr);
 }
 
+// The server's dump (|answered| when it answered at all), or, when it has
+// gone, one written here.
+bool OnServerDumpCompleted(EXCEPTION_POINTERS* exinfo,
+                           MDRawAssertionInfo* assertion,
+                           bool answered) {
+  bool succeeded = false;
+  if (answered) {
+    const wchar_t* minidump_id = TakeServerDumpId();
+    succeeded = minidump_id != nullptr;
+    WriteCompletionLine(minidump_id, succeeded);
+  } else {
+    succeeded = g_dumpHandler->WriteMinidumpForException(exinfo);
+  }
+  if (assertion)
+    EndProcessAfterReport(ExitStatusOfReport(*assertion));
+  return succeeded;
+}
+
 }  // namespace
 
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
-    const std::wstring& dumpFolder) {
+    const std::wstring& dumpFolder,
+    const std::wstring& crashServerPipe) {
   StartCrashWatchdog(kCrashEndBoundMs);
   g_dumpFolder = new DumpFolder(dumpFolder);
-  g_dumpHandler = new google_breakpad::ExceptionHandler(
-      dumpFolder, nullptr, OnDumpCompleted, nullptr,
-      google_breakpad::ExceptionHandler::HANDLER_ALL);
+  // Breakpad writes in-process where the server cannot be reached, or does
+  // not answer in time.
+  google_breakpad::ExceptionHandler* handler = nullptr;
+  {
+    const SynchronousIoDeadline deadline(kServerAnswerTimeoutMs);
+    handler = new google_breakpad::ExceptionHandler(
+        dumpFolder, nullptr, OnDumpCompleted, nullptr,
+        google_breakpad::ExceptionHandler::HANDLER_ALL, MiniDumpNormal,
+        crashServerPipe.empty() ? nullptr : crashServerPipe.c_str(),
+        ServerDumpClientInfo(dumpFolder));
+  }
+  g_dumpHandler = handler->IsOutOfProcess()
+                      ? new google_breakpad::ExceptionHandler(
+                            dumpFolder, nullptr, OnDumpCompleted, nullptr,
+                            google_breakpad::ExceptionHandler::HANDLER_NONE)
+                      : handler;
   g_breakpadFilter = SetUnhandledExceptionFilter(OnUnhandledException);
-  RouteCrtReports(g_dumpHandler);
-  return g_dumpHandler;
+  RouteCrtReports(handler);
+  return handler;
 }
 
-bool OnDumpCompleted(const wchar_t* /*dump_path*/,
+bool OnDumpCompleted(const wchar_t* dump_path,
                      const wchar_t* minidump_id,
                      void* /*context*/,
-                     EXCEPTION_POINTERS* /*exinfo*/,
+                     EXCEPTION_POINTERS* exinfo,
                      MDRawAssertionInfo* assertion,
                      bool succeeded) {
+  // Breakpad names no folder for a dump that the crash server writes.
+  if (!dump_path)
+    return OnServerDumpCompleted(exinfo, assertion, succeeded);
   // Breakpad names the file after the identifier; the dump is known by the
   // process, the thread and the time instead.
   if (succeeded) {

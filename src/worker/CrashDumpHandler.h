@@ -9,15 +9,18 @@
 
 namespace KeloClientSubProcess {
 
-// Creates Breakpad's in-process handler for unhandled exceptions,
-// invalid-parameter reports and pure virtual calls (as far as the C runtime
-// reports them, see CrtReportRouting.h), writing normal minidumps into
-// |dumpFolder|. The handler is never destroyed: it stays installed to the
-// end of the process. Starts the crash watchdog first (CrashWatchdog.h),
-// which each of these crashes arms on the crashing thread before Breakpad
-// runs.
+// Creates Breakpad's handler for unhandled exceptions, invalid-parameter
+// reports and pure virtual calls (as far as the C runtime reports them, see
+// CrtReportRouting.h), writing normal minidumps into |dumpFolder|: through
+// the crash server on |crashServerPipe| (CrashServer.h) where it can
+// register there, else inside the process. A worker whose server has gone
+// by the time of a crash writes that dump itself. The handler is never
+// destroyed: it stays installed to the end of the process. Starts the crash
+// watchdog first (CrashWatchdog.h), which each of these crashes arms on the
+// crashing thread before Breakpad runs.
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
-    const std::wstring& dumpFolder);
+    const std::wstring& dumpFolder,
+    const std::wstring& crashServerPipe = std::wstring());
 
 // Breakpad's completion callback: gives the written dump its file name
 // (see DumpFile.h) in the folder that the handler was installed with, and

@@ -9,6 +9,8 @@
 #include "LogManager.h"
 #include "include/cef_app.h"
 #include "worker/CrashDumpHandler.h"
+#include "worker/CrashServer.h"
+#include "worker/CrashServerConnection.h"
 #include "worker/HandlerRegistration.h"
 #include "worker/LogFolder.h"
 #include "worker/LogSetup.h"
@@ -18,8 +20,15 @@ int APIENTRY wWinMain(HINSTANCE instance,
                       HINSTANCE /*previous*/,
                       LPWSTR /*commandLine*/,
                       int /*show*/) {
+  // Started by a worker to write its session's dumps: no sub-process.
+  if (const auto sessionId =
+          KeloClientSubProcess::CrashServerSessionId(GetCommandLineW()))
+    return KeloClientSubProcess::RunCrashServer(*sessionId);
+
+  // This executable serves the switch above: it may start the server.
   KeloClientSubProcess::InstallCrashDumpHandler(
-      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()));
+      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()),
+      KeloClientSubProcess::ReachCrashServer());
   CefEnableHighDPISupport();
   KeloClientSubProcess::SetUpLog(KeloClientSubProcess::GetLogFolder());
 

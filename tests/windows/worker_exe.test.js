@@ -1,10 +1,15 @@
 // The real KeloMeeting.worker.exe under wine (the 32-bit product under
 // 32-bit wine, its 64-bit twin under wine64), driven through the stand-in
 // libraries' switches: exit code, log folder and log, the script resource,
-// and crash dumps read back with Breakpad's minidump_stackwalk.
+// and crash dumps read back with Breakpad's minidump_stackwalk. Started
+// straight from Linux, a worker has no browser process and writes its dumps
+// itself; started by the browser process stand-in, through the session's
+// crash server.
 //
 // Run by CTest of the win32 and win64 builds, which set:
 //   KELO_WORKER_EXE   the executable
+//   KELO_BROWSER_STANDIN  the browser process stand-in that starts workers
+//                     in a session of their own (BrowserProcessStandin.cpp)
 //   KELO_WORKER_CPU   the CPU its dumps name: x86 or amd64
 //   KELO_WINE_RUN     scripts/wine-run
 //   KELO_WINEPREFIX   the wine prefix that wine-run uses
@@ -23,6 +28,7 @@ const { HANDLER_SOURCE } = require('../shared/logSources')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
+const browserStandin = process.env.KELO_BROWSER_STANDIN
 const workerCpu = process.env.KELO_WORKER_CPU
 const wineRun = process.env.KELO_WINE_RUN
 const winePrefix = process.env.KELO_WINEPREFIX
@@ -37,6 +43,8 @@ const DEFAULT_LOCAL_APP_DATA = '%USERPROFILE%\\AppData\\Local'
 // Each run of the worker ends long before this, a dump or the crash
 // watchdog's bound included.
 const RUN_TIMEOUT_MS = 120000
+// A crash server ends at once when its session is over; this is ample.
+const SERVER_END_TIMEOUT_MS = 20000
 
 const driveC = path.join(winePrefix || '', 'drive_c')
 const testRoot = path.join(driveC, 'kelo-worker-exe-test')
@@ -128,6 +136,60 @@ function runWorker (args) {
   return wine(workerExe, args)
 }
 
+// What the browser process stand-in reports of its session: its process id,
+// the crash servers it ended and those still running once its workers had
+// ended, each worker's process id and full exit status, and the workers'
+// completion lines.
+function readSession (stdout) {
+  const ids = (pattern) => [...stdout.matchAll(pattern)].map((m) => m[1])
+  return {
+    browserId: stdout.match(/^browser (\d+)\r?$/m)?.[1],
+    endedServers: ids(/^ended server (\d+)\r?$/gm),
+    servers: ids(/^server (\d+)\r?$/gm),
+    workers: [...stdout.matchAll(/^worker (\d+) ([0-9a-f]{8})\r?$/gm)]
+      .map((m) => ({ processId: m[1], status: parseInt(m[2], 16) })),
+    completionLines: (stdout.match(/^dump [^\n]*\n/gm) || []).join('')
+  }
+}
+
+// Runs workers with |workerArgs| under a browser process stand-in of their
+// own, started with |browserArgs|; resolves once it has ended. Several may
+// run at once.
+async function runSession (browserArgs, workerArgs) {
+  const started = new Date()
+  const run = await wineAsync(browserStandin, [...browserArgs, '--', ...workerArgs])
+  assert.equal(run.status, 0, `the browser process stand-in: ${run.stdout}`)
+  const session = readSession(run.stdout)
+  assert.ok(session.browserId, run.stdout)
+  return { ...session, stdout: session.completionLines, started, ended: new Date() }
+}
+
+// The crash servers of this prefix that still serve the session of browser
+// process |browserId|, as Linux sees wine's processes: by the command line.
+function serversOfSession (browserId) {
+  const servers = []
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const commandLine = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')
+      const environment = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0')
+      if (commandLine.includes(`--kelo-crash-server=${browserId}.`) &&
+        environment.includes(`WINEPREFIX=${winePrefix}`)) servers.push(pid)
+    } catch {
+      // the process has ended
+    }
+  }
+  return servers
+}
+
+// Fails unless no crash server of the session is left within a bound.
+async function noServerOutlives (session) {
+  const deadline = Date.now() + SERVER_END_TIMEOUT_MS
+  while (serversOfSession(session.browserId).length > 0) {
+    assert.ok(Date.now() < deadline, `a crash server outlived the session of ${session.browserId}`)
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+}
+
 // |text| as a regular expression that matches it alone.
 const literal = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
 
@@ -190,11 +252,80 @@ function oneNamedDump (label, run, logFolder) {
   assert.ok(crashReason, label)
   return {
     guid: reported[1],
+    writer: dumpWriter(path.join(logFolder, dumps[0])),
     processId: name[1],
     threadId: name[2],
     crashReason: crashReason[1],
     walk: walk.stdout
   }
+}
+
+// Each fault kind: the status it ends the process with on Windows, and what
+// its dump holds. The dump's context is where the fault was raised: in the
+// stand-in library for the access violation, in the worker's handler for the
+// reports. On x86 the invalid-parameter context starts higher up:
+// RtlCaptureContext reads its caller's EBP frame and describes the frame
+// above it, which is the CRT function that reported, then the module that
+// passed the bad parameter (Windows and wine alike).
+const FAULT_CASES = [
+  {
+    fault: 'access-violation',
+    reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
+    status: 0xC0000005, // STATUS_ACCESS_VIOLATION
+    assertion: undefined,
+    topModules: { amd64: ['CefIntegration.dll'], x86: ['CefIntegration.dll'] }
+  },
+  {
+    fault: 'pure-virtual',
+    reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
+    status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
+    assertion: 'Pure virtual function called',
+    topModules: { amd64: ['KeloMeeting.worker.exe'], x86: ['KeloMeeting.worker.exe'] }
+  },
+  {
+    fault: 'invalid-parameter',
+    reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
+    status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
+    assertion: undefined,
+    topModules: {
+      amd64: ['KeloMeeting.worker.exe'],
+      x86: ['ucrtbase.dll', 'CefIntegration.dll']
+    }
+  }
+]
+
+// Who wrote the dump at |file|: 'worker' in-process, 'server' from outside.
+// Breakpad's own stream (MD_BREAKPAD_INFO_STREAM) names the thread that
+// wrote the dump only when that thread belongs to the dumped process.
+function dumpWriter (file) {
+  const dump = fs.readFileSync(file)
+  const streams = dump.readUInt32LE(8)
+  const directory = dump.readUInt32LE(12)
+  for (let i = 0; i < streams; i++) {
+    const entry = directory + 12 * i
+    if (dump.readUInt32LE(entry) === 0x47670001) {
+      const validity = dump.readUInt32LE(dump.readUInt32LE(entry + 8))
+      return validity === 0 ? 'server' : 'worker'
+    }
+  }
+  assert.fail(`no Breakpad stream in ${file}`)
+}
+
+// Access violations raised while the crashing thread holds a lock that
+// in-process dump writing needs: only a crash server can dump them.
+const LOCK_HELD_CASES = ['heap', 'loader'].map((lock) => ({
+  ...FAULT_CASES[0],
+  fault: `access-violation-with-${lock}-lock`
+}))
+
+// What every dump of |faultCase| holds, written in-process or by the server.
+function assertFaultDump ({ fault, reason, assertion, topModules }, dump) {
+  assert.match(dump.crashReason, reason, fault)
+  assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
+  const frames = crashingThreadFrames(dump.walk)
+  const top = topModules[workerCpu]
+  assert.deepEqual(frames.slice(0, top.length), top,
+    `${fault}: top frames of ${frames.join(', ')}`)
 }
 
 // Under wine a process's exit status reaches Linux as its low byte only.
@@ -258,41 +389,9 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   })
 
   test('a fault leaves one named dump, readable by minidump_stackwalk, and a crash status', () => {
-    // The status each fault ends the process with on Windows. The dump's
-    // context is where the fault was raised: in the stand-in library for
-    // the access violation, in the worker's handler for the reports. On x86
-    // the invalid-parameter context starts higher up: RtlCaptureContext
-    // reads its caller's EBP frame and describes the frame above it, which
-    // is the CRT function that reported, then the module that passed the
-    // bad parameter (Windows and wine alike).
-    const cases = [
-      {
-        fault: 'access-violation',
-        reason: /EXCEPTION_ACCESS_VIOLATION_WRITE/,
-        status: 0xC0000005, // STATUS_ACCESS_VIOLATION
-        assertion: undefined,
-        topModules: { amd64: ['CefIntegration.dll'], x86: ['CefIntegration.dll'] }
-      },
-      {
-        fault: 'pure-virtual',
-        reason: /EXCEPTION_NONCONTINUABLE_EXCEPTION|0xc0000025/,
-        status: 0xC0000409, // STATUS_STACK_BUFFER_OVERRUN
-        assertion: 'Pure virtual function called',
-        topModules: { amd64: ['KeloMeeting.worker.exe'], x86: ['KeloMeeting.worker.exe'] }
-      },
-      {
-        fault: 'invalid-parameter',
-        reason: /STATUS_INVALID_PARAMETER|0xc000000d/,
-        status: 0xC0000417, // STATUS_INVALID_CRUNTIME_PARAMETER
-        assertion: undefined,
-        topModules: {
-          amd64: ['KeloMeeting.worker.exe'],
-          x86: ['ucrtbase.dll', 'CefIntegration.dll']
-        }
-      }
-    ]
     const guids = new Set()
-    for (const { fault, reason, status, assertion, topModules } of cases) {
+    for (const faultCase of FAULT_CASES) {
+      const { fault, status } = faultCase
       // Outside ASCII: the log gets the folder as UTF-8, Breakpad as UTF-16.
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -304,12 +403,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       const { processId, threadId } = readRendererLog(logFolder)
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
-      assert.match(dump.crashReason, reason, fault)
-      assert.equal(dump.walk.match(/^Assertion: (.*)$/m)?.[1], assertion, fault)
-      const frames = crashingThreadFrames(dump.walk)
-      const top = topModules[workerCpu]
-      assert.deepEqual(frames.slice(0, top.length), top,
-        `${fault}: top frames of ${frames.join(', ')}`)
+      assertFaultDump(faultCase, dump)
     }
   })
 
@@ -373,5 +467,77 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
     })
+  })
+
+  test('through the session\'s crash server, each fault leaves its named dump, completion line and status', async () => {
+    for (const faultCase of [...FAULT_CASES, ...LOCK_HELD_CASES]) {
+      const { fault, status } = faultCase
+      const localAppData = freshLocalAppData(`server ${fault}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      const run = await runSession([], ['--type=renderer', `--kelo-standin-fault=${fault}`])
+      assert.equal(run.servers.length, 1, `${fault}: one server`)
+      assert.equal(run.workers[0].status, status, `${fault}: exit status`)
+      const dump = oneNamedDump(fault, run, logFolder)
+      const { processId, threadId } = readRendererLog(logFolder)
+      assert.equal(dump.processId, run.workers[0].processId, fault)
+      assert.equal(dump.processId, processId, fault)
+      assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
+      assert.equal(dump.writer, 'server', fault)
+      assertFaultDump(faultCase, dump)
+      await noServerOutlives(run)
+    }
+  })
+
+  test('workers started together share one server; each session has its own, which ends with it', async () => {
+    // Every worker pauses once its crash handler is installed, then all
+    // crash at once with the heap lock held: only a worker that reached the
+    // server leaves a dump.
+    const localAppData = freshLocalAppData('sessions')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const sessions = await Promise.all([1, 2].map((n) => {
+      const pause = `kelo-worker-exe-test-${process.pid}-${n}`
+      return runSession(['--workers=2', `--resume-together-at=${pause}`], ['--type=renderer',
+        `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`, `--kelo-standin-pause=${pause}`])
+    }))
+    const dumped = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+      .map((f) => f.split('_')[0])
+    for (const session of sessions) {
+      assert.equal(session.servers.length, 1, `servers of ${session.browserId}`)
+      for (const { processId, status } of session.workers) {
+        assert.equal(status, 0xC0000005, processId)
+        assert.ok(dumped.includes(processId), `a dump of ${processId} in ${dumped}`)
+      }
+    }
+    assert.notEqual(sessions[0].servers[0], sessions[1].servers[0])
+    await Promise.all(sessions.map(noServerOutlives))
+  })
+
+  test('a worker whose server has gone writes its dump itself and ends with its status', async () => {
+    const localAppData = freshLocalAppData('server gone')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const pause = `kelo-worker-exe-test-${process.pid}`
+    const run = await runSession([`--end-server-at=${pause}`],
+      ['--type=renderer', '--kelo-standin-fault=access-violation', `--kelo-standin-pause=${pause}`])
+    assert.equal(run.endedServers.length, 1, 'the server ended before the fault')
+    assert.deepEqual(run.servers, [])
+    assert.equal(run.workers[0].status, 0xC0000005)
+    const dump = oneNamedDump('server gone', run, logFolder)
+    assert.equal(dump.writer, 'worker')
+    assert.equal(dump.processId, run.workers[0].processId)
+    assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/)
+  })
+
+  test('a worker whose server refuses it or never answers writes its dumps itself, as without one', async () => {
+    // The stand-in's pipe lets no client in on Windows; wine lets clients in
+    // whatever the pipe's security, and nobody ever answers them.
+    const localAppData = freshLocalAppData('pipe refused')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const run = await runSession(['--refuse-pipe'],
+      ['--type=renderer', '--kelo-standin-fault=access-violation'])
+    assert.deepEqual(run.servers, [], 'no server started')
+    assert.equal(run.workers[0].status, 0xC0000005)
+    const dump = oneNamedDump('pipe refused', run, logFolder)
+    assert.equal(dump.writer, 'worker')
+    assert.equal(dump.processId, run.workers[0].processId)
   })
 })

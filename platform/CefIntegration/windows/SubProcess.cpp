@@ -12,10 +12,16 @@
 //                                    ~CefClient is this library's other)
 //   --kelo-standin-exit-code=N       returns N, a decimal 32-bit number
 //                                    (default 0)
+//   --kelo-standin-pause=NAME        before the fault, releases the named
+//                                    semaphore "NAME.paused" once and
+//                                    waits until the event named
+//                                    "NAME.resume" is set (at most 60 s);
+//                                    both made by the test
 //
-// Unsound fault switches (StandinFault.h) or an exit code that is not a
-// number make it return ERROR_INVALID_PARAMETER (87), so that a mistyped
-// switch never passes for success. Other process types only return.
+// Unsound fault switches (StandinFault.h), a pause whose events are
+// missing or never set, or an exit code that is not a number make it return
+// ERROR_INVALID_PARAMETER (87), so that a mistyped switch never passes for
+// success. Other process types only return.
 
 #include <windows.h>
 
@@ -44,12 +50,31 @@ std::optional<int> ParseExitCode(const std::wstring& text) {
   return static_cast<int>(static_cast<uint32_t>(value));
 }
 
+// Lets a test act on the running sub-process (end its crash server, say)
+// before it goes on.
+bool PauseAsAsked() {
+  const auto name = standin::FindSwitch(L"kelo-standin-pause");
+  if (!name)
+    return true;
+  HANDLE paused = OpenSemaphoreW(SEMAPHORE_MODIFY_STATE, FALSE,
+                                 (*name + L".paused").c_str());
+  HANDLE resume = OpenEventW(SYNCHRONIZE, FALSE, (*name + L".resume").c_str());
+  const bool resumed = paused && resume &&
+                       ReleaseSemaphore(paused, 1, nullptr) &&
+                       WaitForSingleObject(resume, 60000) == WAIT_OBJECT_0;
+  if (paused)
+    CloseHandle(paused);
+  if (resume)
+    CloseHandle(resume);
+  return resumed;
+}
+
 }  // namespace
 
 int CefClient::InitializeSubProcess(HINSTANCE /*instance*/) {
   if (standin::FindSwitch(L"type") == L"renderer" && delegate_)
     delegate_->OnWebKitInitialized();
-  if (!standin::FaultSwitchesValid())
+  if (!standin::FaultSwitchesValid() || !PauseAsAsked())
     return ERROR_INVALID_PARAMETER;
   standin::RaiseFaultRequestedIn(standin::FaultCall::kInitializeSubProcess);
   const auto exit_code = standin::FindSwitch(L"kelo-standin-exit-code");

@@ -9,6 +9,7 @@
 // Every switch that a stand-in reads:
 //   --type=renderer                    CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-exit-code=N         CefIntegration.dll: SubProcess.cpp
+//   --kelo-standin-pause=NAME          CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-fault=F             every stand-in DLL: StandinFault.h
 //                                      (access-violation, pure-virtual,
 //                                      invalid-parameter, and the access
