@@ -1,8 +1,9 @@
 # Breakpad's crash handler for Windows, built from the sources that the pinned
-# npm package "minidump" ships (installed by `npm ci`): the exception handler
-# with its crash generation client, which the workers use, and the crash
-# generation server with its minidump generator, which the worker's
-# executable runs as the session's crash server (src/worker/CrashServer.h).
+# npm package "minidump" ships (installed by `npm ci`): the exception handler,
+# which the workers use (it links its crash generation client, unused), and
+# the minidump generator, with which the worker's executable writes dumps
+# from outside as the session's crash server
+# (src/worker/crash/server/CrashServer.h).
 set(KELO_BREAKPAD_SOURCE_DIR ${PROJECT_SOURCE_DIR}/node_modules/minidump/deps/breakpad/src)
 if(NOT EXISTS ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc)
   message(FATAL_ERROR "Breakpad sources missing in ${KELO_BREAKPAD_SOURCE_DIR}: run `npm ci`")
@@ -10,9 +11,7 @@ endif()
 
 add_library(kelo_breakpad STATIC
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/handler/exception_handler.cc
-  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/client_info.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_client.cc
-  ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/crash_generation_server.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/client/windows/crash_generation/minidump_generator.cc
   ${KELO_BREAKPAD_SOURCE_DIR}/common/windows/guid_string.cc)
 target_include_directories(kelo_breakpad SYSTEM PUBLIC ${KELO_BREAKPAD_SOURCE_DIR})

@@ -121,7 +121,8 @@ function pageTextRecord (output) {
 const STARTUP_FLOORS = {
   'minimal program': 'a minimal program',
   'minimal program, system calls': 'a minimal program making the system calls the worker must ' +
-    '(log folder lookup and creation, DPI awareness, loading dbghelp and rpcrt4)'
+    '(log folder lookup and creation, DPI awareness, loading dbghelp and rpcrt4; in a session, ' +
+    'opening its crash server\'s pipe)'
 }
 
 const STARTUP_WINE = { win32: '32-bit wine', win64: 'wine64' }
@@ -130,11 +131,20 @@ const STARTUP_WINE = { win32: '32-bit wine', win64: 'wine64' }
 class NotMeasured extends Error {}
 
 // The rows of workers started by a browser process, against the
-// system-calls floor started the same way. The first worker of a session
-// pays for starting its crash server: that row is measured, with no target.
+// system-calls floor started the same way. A worker registers with a running
+// server in one message and waits for no answer; the first worker of a
+// session starts its server on a thread of its own and waits only, at its
+// end, for a start still under way: that row is measured, with no target.
 const STARTUP_SESSION_ROWS = {
   'in a session, server running': 'that finds its session\'s crash server running',
   'in a session, starting server': 'that must start its session\'s crash server'
+}
+
+// A worker that finds its server running pays for one message more than the
+// floor, which opens the pipe too.
+const SESSION_ROW_TARGETS = {
+  'in a session, server running': { target: 1.2 },
+  'in a session, starting server': { target: null }
 }
 
 function startup (output, arch) {
@@ -150,7 +160,7 @@ function startup (output, arch) {
     baseline: `${floorMs} ms`,
     measured: `${worker} ms`,
     ratio: Number(worker) / Number(floorMs),
-    ...(floor === 'in a session, starting server' ? { target: null } : {})
+    ...SESSION_ROW_TARGETS[floor]
   }))
 }
 

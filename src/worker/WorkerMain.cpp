@@ -8,13 +8,13 @@
 #include "CefIntegration.h"
 #include "LogManager.h"
 #include "include/cef_app.h"
-#include "worker/CrashDumpHandler.h"
-#include "worker/CrashServer.h"
-#include "worker/CrashServerConnection.h"
 #include "worker/HandlerRegistration.h"
 #include "worker/LogFolder.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
+#include "worker/crash/handler/CrashDumpHandler.h"
+#include "worker/crash/handler/CrashServerClient.h"
+#include "worker/crash/server/CrashServer.h"
 
 int APIENTRY wWinMain(HINSTANCE instance,
                       HINSTANCE /*previous*/,
@@ -25,10 +25,10 @@ int APIENTRY wWinMain(HINSTANCE instance,
           KeloClientSubProcess::CrashServerSessionId(GetCommandLineW()))
     return KeloClientSubProcess::RunCrashServer(*sessionId);
 
-  // This executable serves the switch above: it may start the server.
   KeloClientSubProcess::InstallCrashDumpHandler(
-      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()),
-      KeloClientSubProcess::ReachCrashServer());
+      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder()));
+  // This executable serves the switch above: it may start the server.
+  KeloClientSubProcess::ConnectToCrashServer();
   CefEnableHighDPISupport();
   KeloClientSubProcess::SetUpLog(KeloClientSubProcess::GetLogFolder());
 
@@ -36,5 +36,6 @@ int APIENTRY wWinMain(HINSTANCE instance,
   KeloClientSubProcess::RegisterMeetingV8Handler(client);
   int exitCode = client.InitializeSubProcess(instance);
   clientCommon::LogManager::GetInstance().UnInit();
+  KeloClientSubProcess::FinishCrashServerRegistration();
   return exitCode;  // the client is destroyed after the log is shut down
 }

@@ -3,13 +3,28 @@
 // them, so that they and their crash server belong to its session.
 //
 //   browser_process_standin [--workers=N] [--refuse-pipe]
-//                           [--end-server-at=NAME | --resume-together-at=NAME]
+//                           [--start-server] [--stall-client]
+//                           [--worker-env=NAME=VALUE] [--register-itself]
+//                           [--end-server-at=NAME |
+//                            --resume-together-at=NAME
+//                            [--resume-when-server-ready]]
 //                           -- WORKER-ARGUMENTS...
 //
 // --workers=N      starts N workers at once (default 1), each with the
 //                  arguments after "--" and this program's standard output
 // --refuse-pipe    first opens the session's crash server pipe itself,
 //                  refusing every client
+// --start-server   first starts the session's crash server, as the first
+//                  worker would, and waits until it listens
+// --stall-client   the same, then connects to its pipe and sends nothing for
+//                  as long as it runs
+// --worker-env=NAME=VALUE
+//                  sets the environment variable NAME to VALUE in the
+//                  workers, not in this program nor in a server it starts
+// --register-itself
+//                  first starts the session's crash server, then registers
+//                  itself there as a worker would, and prints
+//                  "registration accepted" or "registration refused"
 // --end-server-at=NAME
 //                  makes the semaphore NAME.paused and the event
 //                  NAME.resume for workers started with
@@ -19,11 +34,15 @@
 // --resume-together-at=NAME
 //                  the same pause, but once every worker has paused, lets
 //                  them all go on at once
+// --resume-when-server-ready
+//                  with --resume-together-at, lets them go on only once the
+//                  session's crash server listens
 //
 // Prints, one line each: "browser <pid>" first; "ended server <pid>" for
 // each server it ended; once the workers have ended, "server <pid>" for each
-// crash server that they started and that still runs, then
-// "worker <pid> <exit status, 8 hex digits>" for each worker.
+// crash server that it or they started and that still runs, then
+// "worker <pid> <exit status, 8 hex digits>" for each worker, after a pause
+// followed by "ended <pid> <milliseconds from the resume to its end>".
 
 #include <windows.h>
 
@@ -33,16 +52,24 @@
 #include <string>
 #include <vector>
 
-#include "worker/CrashSession.h"
+#include "worker/crash/CrashSession.h"
+#include "worker/crash/RescueProtocol.h"
+#include "worker/crash/SessionOnlySecurity.h"
+#include "worker/crash/server/CrashServer.h"
 
 namespace {
 
 struct Options {
   int workers = 1;
   bool refusePipe = false;
+  bool startServer = false;
+  bool stallClient = false;
+  bool registerItself = false;
   std::wstring pauseName;
   bool endServerAtPause = false;
+  bool resumeWhenServerReady = false;
   std::wstring workerArguments;
+  std::wstring workerVariable;  // NAME=VALUE
 };
 
 bool ParseOptions(int argc, wchar_t** argv, Options* options) {
@@ -53,11 +80,21 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->workers = _wtoi(argument.c_str() + 10);
     else if (argument == L"--refuse-pipe")
       options->refusePipe = true;
+    else if (argument == L"--start-server")
+      options->startServer = true;
+    else if (argument == L"--stall-client")
+      options->stallClient = true;
+    else if (argument.rfind(L"--worker-env=", 0) == 0)
+      options->workerVariable = argument.substr(13);
+    else if (argument == L"--register-itself")
+      options->registerItself = true;
     else if (argument.rfind(L"--end-server-at=", 0) == 0) {
       options->pauseName = argument.substr(16);
       options->endServerAtPause = true;
     } else if (argument.rfind(L"--resume-together-at=", 0) == 0) {
       options->pauseName = argument.substr(21);
+    } else if (argument == L"--resume-when-server-ready") {
+      options->resumeWhenServerReady = true;
     } else
       return false;
   }
@@ -92,7 +129,110 @@ std::wstring WorkerPath() {
          L"KeloMeeting.worker.exe";
 }
 
-PROCESS_INFORMATION StartWorker(const std::wstring& arguments) {
+// The crash servers that this program started itself.
+std::vector<DWORD> g_startedServers;
+
+// Starts the session's crash server as a worker would, and waits until it
+// listens.
+void StartServer() {
+  const KeloClientSubProcess::CrashSession session = OwnSession();
+  KeloClientSubProcess::SessionOnlySecurity security;
+  HANDLE ready = CreateEventW(security.attributes(), TRUE, FALSE,
+                              session.ReadyEventName().c_str());
+  std::wstring commandLine = L"\"" + WorkerPath() + L"\" " +
+                             KeloClientSubProcess::kCrashServerSwitch +
+                             session.Id();
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION server = {};
+  if (!ready ||
+      !CreateProcessW(WorkerPath().c_str(), commandLine.data(), nullptr,
+                      nullptr, FALSE, 0, nullptr, nullptr, &startup, &server) ||
+      WaitForSingleObject(ready, 60000) != WAIT_OBJECT_0) {
+    std::printf("cannot start the crash server: error %lu\n", GetLastError());
+    std::exit(1);
+  }
+  g_startedServers.push_back(server.dwProcessId);
+  CloseHandle(server.hThread);
+  CloseHandle(server.hProcess);
+  CloseHandle(ready);
+}
+
+// Waits until the session's crash server, which a worker starts, listens.
+void WaitUntilServerReady() {
+  const std::wstring name = OwnSession().ReadyEventName();
+  for (int tries = 0; tries < 600; ++tries) {
+    HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+    const bool set = ready && WaitForSingleObject(ready, 100) == WAIT_OBJECT_0;
+    if (ready)
+      CloseHandle(ready);
+    if (set)
+      return;
+    if (!ready)
+      Sleep(100);  // no worker has made the event yet
+  }
+  std::printf("the crash server never became ready\n");
+  std::exit(1);
+}
+
+HANDLE ConnectToServer() {
+  HANDLE pipe =
+      CreateFileW(OwnSession().PipeName().c_str(), GENERIC_READ | GENERIC_WRITE,
+                  0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) {
+    std::printf("cannot connect to the crash server: error %lu\n",
+                GetLastError());
+    std::exit(1);
+  }
+  return pipe;
+}
+
+// Registers this process as a worker would, with a crash record and events
+// of its own; prints the server's answer.
+void RegisterItself() {
+  static KeloClientSubProcess::CrashRecord record = {};
+  HANDLE pipe = ConnectToServer();
+  DWORD mode = PIPE_READMODE_MESSAGE;
+  SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+  const KeloClientSubProcess::RegistrationMessage message = {
+      KeloClientSubProcess::kRegistrationMagic, 0,
+      reinterpret_cast<ULONGLONG>(&record),
+      reinterpret_cast<ULONGLONG>(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      reinterpret_cast<ULONGLONG>(
+          CreateEventW(nullptr, FALSE, FALSE, nullptr))};
+  DWORD answer = KeloClientSubProcess::kRegistrationRefused;
+  DWORD read = 0;
+  TransactNamedPipe(
+      pipe, const_cast<KeloClientSubProcess::RegistrationMessage*>(&message),
+      sizeof(message), &answer, sizeof(answer), &read, nullptr);
+  std::printf("registration %s\n",
+              read == sizeof(answer) &&
+                      answer == KeloClientSubProcess::kRegistrationAccepted
+                  ? "accepted"
+                  : "refused");
+  std::fflush(stdout);
+  CloseHandle(pipe);
+}
+
+// This program's environment block with |variable| (NAME=VALUE) set in it;
+// empty when none is to be set.
+std::wstring EnvironmentWith(const std::wstring& variable) {
+  if (variable.empty())
+    return std::wstring();
+  const std::wstring name = variable.substr(0, variable.find(L'=') + 1);
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+    if (_wcsnicmp(entry, name.c_str(), name.size()) != 0)
+      block.append(entry).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(strings);
+  return block.append(variable).append(2, L'\0');
+}
+
+PROCESS_INFORMATION StartWorker(const std::wstring& arguments,
+                                const std::wstring& variable) {
+  std::wstring environment = EnvironmentWith(variable);
   const std::wstring worker = WorkerPath();
   std::wstring commandLine = L"\"" + worker + L"\"" + arguments;
   STARTUPINFOW startup = {};
@@ -103,7 +243,9 @@ PROCESS_INFORMATION StartWorker(const std::wstring& arguments) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(worker.c_str(), commandLine.data(), nullptr, nullptr,
-                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
+                      TRUE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.empty() ? nullptr : environment.data(),
+                      nullptr, &startup, &process)) {
     std::printf("cannot start the worker: error %lu\n", GetLastError());
     std::exit(1);
   }
@@ -111,10 +253,17 @@ PROCESS_INFORMATION StartWorker(const std::wstring& arguments) {
   return process;
 }
 
-// The processes of the worker's executable that |workers| started: their
-// crash servers.
+// The crash servers that run: those that this program started, and the
+// processes of the worker's executable that |workers| started.
 std::vector<DWORD> ServersOf(const std::vector<PROCESS_INFORMATION>& workers) {
   std::vector<DWORD> servers;
+  for (DWORD id : g_startedServers) {
+    HANDLE server = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (server && WaitForSingleObject(server, 0) == WAIT_TIMEOUT)
+      servers.push_back(id);
+    if (server)
+      CloseHandle(server);
+  }
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
@@ -128,6 +277,17 @@ std::vector<DWORD> ServersOf(const std::vector<PROCESS_INFORMATION>& workers) {
   }
   CloseHandle(snapshot);
   return servers;
+}
+
+// From |from| to the end of |process|.
+unsigned long long MillisecondsSince(const FILETIME& from, HANDLE process) {
+  FILETIME creation, exit, kernel, user;
+  GetProcessTimes(process, &creation, &exit, &kernel, &user);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+           time.dwLowDateTime;
+  };
+  return ticks(exit) > ticks(from) ? (ticks(exit) - ticks(from)) / 10000 : 0;
 }
 
 void WaitUntilPaused(const std::wstring& name, HANDLE paused, int workers) {
@@ -156,8 +316,12 @@ int wmain(int argc, wchar_t** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
-        "usage: browser_process_standin [--workers=N] [--refuse-pipe]"
-        " [--end-server-at=NAME] -- WORKER-ARGUMENTS...\n");
+        "usage: browser_process_standin [--workers=N]"
+        " [--refuse-pipe] [--start-server] [--stall-client]"
+        " [--worker-env=NAME=VALUE] [--register-itself]"
+        " [--end-server-at=NAME | --resume-together-at=NAME"
+        " [--resume-when-server-ready]]"
+        " -- WORKER-ARGUMENTS...\n");
     return 2;
   }
   std::printf("browser %lu\n", GetCurrentProcessId());
@@ -166,6 +330,12 @@ int wmain(int argc, wchar_t** argv) {
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
   HANDLE refusing = options.refusePipe ? RefusingPipe() : nullptr;
+  if (options.startServer || options.stallClient || options.registerItself)
+    StartServer();
+  // Held open, silent, while the workers start and crash.
+  HANDLE stalled = options.stallClient ? ConnectToServer() : nullptr;
+  if (options.registerItself)
+    RegisterItself();
   HANDLE paused = nullptr;
   HANDLE resume = nullptr;
   if (!options.pauseName.empty()) {
@@ -177,13 +347,18 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<PROCESS_INFORMATION> workers;
   for (int i = 0; i < options.workers; ++i)
-    workers.push_back(StartWorker(options.workerArguments));
+    workers.push_back(
+        StartWorker(options.workerArguments, options.workerVariable));
+  FILETIME resumed = {};
   if (paused) {
     // Ending the servers needs one worker paused; resuming together, all.
     WaitUntilPaused(options.pauseName, paused,
                     options.endServerAtPause ? 1 : options.workers);
     if (options.endServerAtPause)
       EndServers(workers);
+    if (options.resumeWhenServerReady)
+      WaitUntilServerReady();
+    GetSystemTimeAsFileTime(&resumed);
     SetEvent(resume);
   }
   for (const PROCESS_INFORMATION& worker : workers)
@@ -195,10 +370,16 @@ int wmain(int argc, wchar_t** argv) {
     DWORD status = 0;
     GetExitCodeProcess(worker.hProcess, &status);
     std::printf("worker %lu %08lx\n", worker.dwProcessId, status);
+    if (paused) {
+      std::printf("ended %lu %llu\n", worker.dwProcessId,
+                  MillisecondsSince(resumed, worker.hProcess));
+    }
     CloseHandle(worker.hProcess);
   }
   std::fflush(stdout);
   if (refusing)
     CloseHandle(refusing);
+  if (stalled)
+    CloseHandle(stalled);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The crash-dump handler: Breakpad's dumps bear the worker's names, and the
 // completion callback reports each one on standard output.
 
-#include "worker/CrashDumpHandler.h"
+#include "worker/crash/handler/CrashDumpHandler.h"
 
 #include <windows.h>
 
@@ -19,8 +19,8 @@
 #include "ScratchFolder.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "worker/CrashWatchdog.h"
-#include "worker/CrtReportExit.h"
+#include "worker/crash/handler/CrashWatchdog.h"
+#include "worker/crash/handler/CrtReportExit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // How a worker and its crash server agree on their session, and who else may
 // reach the server's objects.
 
-#include "worker/CrashSession.h"
+#include "worker/crash/CrashSession.h"
 
 #include <windows.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "worker/CrashServer.h"
-#include "worker/SessionOnlySecurity.h"
+#include "worker/crash/SessionOnlySecurity.h"
+#include "worker/crash/server/CrashServer.h"
 
 namespace {
 

@@ -1,19 +1,28 @@
 // The crash watchdog: a process whose crash handling hangs still ends, with
-// the status of its first crash, whatever lock the hung thread holds.
+// the status of its first crash, whatever lock the hung thread holds; a dump
+// writer that makes progress, however long it takes, is not cut short.
 
-#include "worker/CrashWatchdog.h"
+#include "worker/crash/handler/CrashWatchdog.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "HeldLock.h"
+#include "google_breakpad/common/minidump_format.h"
 #include "gtest/gtest.h"
 
 namespace {
 
 using KeloClientSubProcess::ArmCrashWatchdog;
 using KeloClientSubProcess::StartCrashWatchdog;
+using KeloClientSubProcess::WatchDumpWriter;
+
+void ArmForAccessViolation() {
+  ArmCrashWatchdog(STATUS_ACCESS_VIOLATION, nullptr,
+                   MD_ASSERTION_INFO_TYPE_UNKNOWN);
+}
 
 struct HeldLock {
   const char* name;
@@ -33,8 +42,9 @@ TEST_P(CrashWatchdogTest, EndsAHungCrashWithTheFirstCrashsStatus) {
       {
         ASSERT_TRUE(StartCrashWatchdog(100));
         GetParam().hold();
-        ArmCrashWatchdog(STATUS_ACCESS_VIOLATION);
-        ArmCrashWatchdog(STATUS_STACK_BUFFER_OVERRUN);
+        ArmForAccessViolation();
+        ArmCrashWatchdog(STATUS_STACK_BUFFER_OVERRUN, nullptr,
+                         MD_ASSERTION_INFO_TYPE_PURE_VIRTUAL_CALL);
         // Hangs as a crash's handling can. The watchdog acts long before
         // this ends; if it never does, the process ends cleanly, which
         // fails the test.
@@ -42,6 +52,38 @@ TEST_P(CrashWatchdogTest, EndsAHungCrashWithTheFirstCrashsStatus) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)), "");
+}
+
+// Works for many stall bounds, then stops as a writer stuck on a lock does.
+DWORD WINAPI SlowWriter(void* stallBoundMs) {
+  const DWORD work =
+      5 * static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(stallBoundMs));
+  const ULONGLONG started = GetTickCount64();
+  volatile unsigned long spins = 0;
+  while (GetTickCount64() - started < work)
+    ++spins;
+  std::fprintf(stderr, "the writer has finished its work\n");
+  std::fflush(stderr);
+  Sleep(INFINITE);
+  return 0;
+}
+
+TEST(CrashWatchdogProgressTest, LeavesAWriterThatProgressesThenEndsItsStall) {
+  constexpr DWORD kStallBoundMs = 1000;
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(StartCrashWatchdog(kStallBoundMs));
+        HANDLE writer = CreateThread(
+            nullptr, 0, SlowWriter,
+            reinterpret_cast<void*>(static_cast<ULONG_PTR>(kStallBoundMs)),
+            CREATE_SUSPENDED, nullptr);
+        WatchDumpWriter(writer);
+        ArmForAccessViolation();
+        ResumeThread(writer);
+        Sleep(INFINITE);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)),
+      "the writer has finished its work");
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldLocks,

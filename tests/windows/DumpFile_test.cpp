@@ -1,9 +1,10 @@
 // Dump file names, and the rule that a dump never replaces a file.
 
-#include "worker/DumpFile.h"
+#include "worker/crash/DumpFile.h"
 
 #include <windows.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -92,6 +93,32 @@ TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()),
                           fs::directory_iterator()),
             1);
+}
+
+// A relative folder goes to the extended form made from its full path once
+// the plain named path reaches MAX_PATH: the name needs the room of that
+// longer form, not of the folder as given.
+TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
+  ScratchFolder scratch{"name-dump-relative"};
+  wchar_t previous[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(scratch.path().c_str()));
+  const std::wstring relative(236, L'r');
+  ASSERT_TRUE(CreateDirectoryW(relative.c_str(), nullptr));
+  const DumpFileName name{1, 2, Time(2026, 12, 16, 23, 1, 2, 5)};
+  {
+    DumpFolder dumps(relative + L"\\");
+    ASSERT_GE(relative.size() + 2 + wcslen(name.text), size_t{MAX_PATH});
+    const std::wstring written = L"\\\\?\\" + scratch.path().wstring() + L"\\" +
+                                 relative +
+                                 L"\\0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f.dmp";
+    std::ofstream(fs::path(written), std::ios::binary) << "MDMP relative";
+    EXPECT_TRUE(dumps.NameDumpWrittenAt(written.c_str(), name));
+  }
+  EXPECT_TRUE(SetCurrentDirectoryW(previous));
+  EXPECT_EQ(FileContent(L"\\\\?\\" + scratch.path().wstring() + L"\\" +
+                        relative + L"\\" + name.text),
+            "MDMP relative");
 }
 
 }  // namespace

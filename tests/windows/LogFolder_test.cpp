@@ -12,12 +12,12 @@
 
 #include "FileContent.h"
 #include "LocalAppDataRedirect.h"
+#include "LogManager.h"
 #include "ScratchFolder.h"
 #include "gtest/gtest.h"
-#include "worker/CrashDumpHandler.h"
-#include "LogManager.h"
 #include "worker/LogSetup.h"
 #include "worker/Utf8Text.h"
+#include "worker/crash/handler/CrashDumpHandler.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // 32-bit wine, its 64-bit twin under wine64), driven through the stand-in
 // libraries' switches: exit code, log folder and log, the script resource,
 // and crash dumps read back with Breakpad's minidump_stackwalk. Started
-// straight from Linux, a worker has no browser process and writes its dumps
-// itself; started by the browser process stand-in, through the session's
-// crash server.
+// straight from Linux, a worker has no browser process and no crash server;
+// started by the browser process stand-in, it registers with its session's
+// crash server, which rescues the dumps that cannot be written inside it.
 //
 // Run by CTest of the win32 and win64 builds, which set:
 //   KELO_WORKER_EXE   the executable
@@ -20,100 +20,31 @@
 'use strict'
 
 const assert = require('node:assert/strict')
-const { spawn, spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
 const { after, before, describe, test } = require('node:test')
 const { HANDLER_SOURCE } = require('../shared/logSources')
+const { wineWorkers, folderContent, walkDump, DUMP_NAME, LOG_SUB_PATH } = require('./wineWorkers')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
-const browserStandin = process.env.KELO_BROWSER_STANDIN
 const workerCpu = process.env.KELO_WORKER_CPU
-const wineRun = process.env.KELO_WINE_RUN
-const winePrefix = process.env.KELO_WINEPREFIX
-const stackwalk = path.join(repo, 'node_modules', 'minidump', 'bin',
-  'linux-x64', 'minidump_stackwalk')
+const winePrefix = process.env.KELO_WINEPREFIX || ''
 const script = fs.readFileSync(path.join(repo, 'res', 'cef_meeting.js'))
 
-const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
-const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
-  'CurrentVersion\\Explorer\\User Shell Folders'
 const DEFAULT_LOCAL_APP_DATA = '%USERPROFILE%\\AppData\\Local'
-// Each run of the worker ends long before this, a dump or the crash
-// watchdog's bound included.
-const RUN_TIMEOUT_MS = 120000
 // A crash server ends at once when its session is over; this is ample.
 const SERVER_END_TIMEOUT_MS = 20000
 
-const driveC = path.join(winePrefix || '', 'drive_c')
-const testRoot = path.join(driveC, 'kelo-worker-exe-test')
-
-// How a program of the prefix runs through wine-run: stdout comes back,
-// stderr is kept in a file (wine's services may hold it), |env| is added to
-// the environment.
-function wineOptions (errors, env = {}) {
-  return {
-    env: { ...process.env, ...env, KELO_WINEPREFIX: winePrefix },
-    stdio: ['ignore', 'pipe', errors],
-    timeout: RUN_TIMEOUT_MS
-  }
-}
-
-const openWineErrors = () => fs.openSync(path.join(testRoot, 'wine-errors.txt'), 'a')
-
-// Runs a program of the prefix; answers its exit status and stdout.
-function wine (program, args) {
-  const errors = openWineErrors()
-  try {
-    const result = spawnSync(wineRun, [program, ...args], wineOptions(errors))
-    assert.equal(result.error, undefined, `${program} did not run`)
-    return { status: result.status, stdout: result.stdout.toString('utf8') }
-  } finally {
-    fs.closeSync(errors)
-  }
-}
-
-// The same without waiting, so that several runs go at once.
-function wineAsync (program, args, env) {
-  const errors = openWineErrors()
-  return new Promise((resolve, reject) => {
-    const child = spawn(wineRun, [program, ...args], wineOptions(errors, env))
-    const stdout = []
-    child.stdout.on('data', (data) => stdout.push(data))
-    child.on('error', reject)
-    child.on('close', (status, signal) => {
-      fs.closeSync(errors)
-      resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8') })
-    })
+const testRoot = path.join(winePrefix, 'drive_c', 'kelo-worker-exe-test')
+const { wine, wineAsync, windowsPath, setLocalAppData, freshFolder, runSession } =
+  wineWorkers({
+    wineRun: process.env.KELO_WINE_RUN,
+    prefix: winePrefix,
+    root: testRoot,
+    workerExe,
+    browserStandin: process.env.KELO_BROWSER_STANDIN
   })
-}
-
-function windowsPath (unixPath) {
-  return 'C:\\' + path.relative(driveC, unixPath).split(path.sep).join('\\')
-}
-
-// "Local AppData" as REG_EXPAND_SZ, imported from a UTF-16 .reg file so that
-// any character survives.
-function setLocalAppData (value) {
-  const data = Buffer.from(value + '\0', 'utf16le').toString('hex')
-    .match(/../g).join(',')
-  const text = 'Windows Registry Editor Version 5.00\r\n\r\n' +
-    `[${SHELL_FOLDERS_KEY}]\r\n"Local AppData"=hex(2):${data}\r\n`
-  const file = path.join(testRoot, 'local-app-data.reg')
-  fs.writeFileSync(file, Buffer.concat([Buffer.from([0xff, 0xfe]),
-    Buffer.from(text, 'utf16le')]))
-  const reg = path.join(driveC, 'windows', 'system32', 'reg.exe')
-  assert.equal(wine(reg, ['import', windowsPath(file)]).status, 0)
-}
-
-// A fresh, empty folder of the test.
-function freshFolder (name) {
-  const folder = path.join(testRoot, name)
-  fs.rmSync(folder, { recursive: true, force: true })
-  fs.mkdirSync(folder, { recursive: true })
-  return folder
-}
 
 // A fresh local application-data folder for one case.
 function freshLocalAppData (name) {
@@ -134,34 +65,6 @@ function localAppDataByProcess () {
 
 function runWorker (args) {
   return wine(workerExe, args)
-}
-
-// What the browser process stand-in reports of its session: its process id,
-// the crash servers it ended and those still running once its workers had
-// ended, each worker's process id and full exit status, and the workers'
-// completion lines.
-function readSession (stdout) {
-  const ids = (pattern) => [...stdout.matchAll(pattern)].map((m) => m[1])
-  return {
-    browserId: stdout.match(/^browser (\d+)\r?$/m)?.[1],
-    endedServers: ids(/^ended server (\d+)\r?$/gm),
-    servers: ids(/^server (\d+)\r?$/gm),
-    workers: [...stdout.matchAll(/^worker (\d+) ([0-9a-f]{8})\r?$/gm)]
-      .map((m) => ({ processId: m[1], status: parseInt(m[2], 16) })),
-    completionLines: (stdout.match(/^dump [^\n]*\n/gm) || []).join('')
-  }
-}
-
-// Runs workers with |workerArgs| under a browser process stand-in of their
-// own, started with |browserArgs|; resolves once it has ended. Several may
-// run at once.
-async function runSession (browserArgs, workerArgs) {
-  const started = new Date()
-  const run = await wineAsync(browserStandin, [...browserArgs, '--', ...workerArgs])
-  assert.equal(run.status, 0, `the browser process stand-in: ${run.stdout}`)
-  const session = readSession(run.stdout)
-  assert.ok(session.browserId, run.stdout)
-  return { ...session, stdout: session.completionLines, started, ended: new Date() }
 }
 
 // The crash servers of this prefix that still serve the session of browser
@@ -227,28 +130,34 @@ async function runTimedAsync (args, localAppData) {
   return { ...run, started, ended: new Date() }
 }
 
-// The one dump that a crashed run left in |logFolder|: reported on standard
-// output under its guid, named <pid>_<tid>_<local time>.<ms>.dmp with a time
-// within the run, and read by minidump_stackwalk. Answers the guid, the ids
-// of its name and the crash reason.
+// A session whose processes have |localAppData| (see localAppDataByProcess).
+function runSessionIn (localAppData, browserArgs, workerArgs) {
+  return runSession(browserArgs, workerArgs,
+    { [LOCAL_APP_DATA_VARIABLE]: windowsPath(localAppData) })
+}
+
+// The one dump that a crashed run left in |logFolder|, and nothing else but
+// logs: reported on standard output under its guid, named
+// <pid>_<tid>_<local time>.<ms>.dmp with a time within the run, and read by
+// minidump_stackwalk. Answers the guid, the ids of its name and the crash
+// reason.
 function oneNamedDump (label, run, logFolder) {
   // The C runtime's text-mode standard output ends the line with CR LF.
   const reported = run.stdout.match(/^dump guid is ([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\r\n$/)
   assert.ok(reported, `${label}: standard output ${JSON.stringify(run.stdout)}`)
 
-  const dumps = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
+  const { dumps, strays } = folderContent(logFolder)
+  assert.deepEqual(strays, [], `${label}: what else the crash left`)
   assert.equal(dumps.length, 1, `${label}: ${dumps}`)
-  const name = dumps[0].match(/^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/)
-  assert.ok(name, `${label}: ${dumps[0]}`)
+  const name = dumps[0].match(DUMP_NAME)
   assert.ok(name[3] >= stamp(new Date(run.started - 1000)) &&
     name[3] <= stamp(new Date(run.ended.getTime() + 1000)),
   `${label}: local time of the dump ${name[3]}`)
 
-  const walk = spawnSync(stackwalk, [path.join(logFolder, dumps[0])],
-    { encoding: 'utf8' })
-  assert.equal(walk.status, 0, `${label}: ${walk.stderr}`)
-  assert.equal(walk.stdout.match(/^CPU: (\S+)$/m)?.[1], workerCpu, label)
-  const crashReason = walk.stdout.match(/^Crash reason: +(.*)$/m)
+  const walk = walkDump(path.join(logFolder, dumps[0]))
+  assert.ok(walk, `${label}: minidump_stackwalk reads ${dumps[0]}`)
+  assert.equal(walk.match(/^CPU: (\S+)$/m)?.[1], workerCpu, label)
+  const crashReason = walk.match(/^Crash reason: +(.*)$/m)
   assert.ok(crashReason, label)
   return {
     guid: reported[1],
@@ -256,7 +165,7 @@ function oneNamedDump (label, run, logFolder) {
     processId: name[1],
     threadId: name[2],
     crashReason: crashReason[1],
-    walk: walk.stdout
+    walk
   }
 }
 
@@ -367,6 +276,16 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     }
   })
 
+  test('the crash server\'s switch starts the server only alone', () => {
+    // With another argument after it, the executable is a worker, which
+    // passes the stand-in's exit code on; a server of that (ended) session
+    // would end with ERROR_NOT_FOUND.
+    freshLocalAppData('server switch')
+    const run = runWorker(['--kelo-crash-server=1.0000000000000001', '--type=utility',
+      '--kelo-standin-exit-code=7'])
+    assert.equal(run.status, 7)
+  })
+
   test('a renderer registers the script resource byte for byte', () => {
     const localAppData = freshLocalAppData('extension')
     const out = path.join(localAppData, 'extension.txt')
@@ -435,10 +354,11 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   })
 
   test('a fault while a lock is held still ends the process with its status', async () => {
-    // Writing a dump inside the process needs the heap and the loader lock;
-    // a crash that holds either gets no dump, and ends when the watchdog's
-    // bound has passed (30 s). The cases run at once, so that the test waits
-    // for the bound once. The completion line does not need stdout's lock.
+    // Without a crash server, a crash that holds the heap's or the loader's
+    // lock cannot be dumped: it ends once its dump writer has made no
+    // progress for the watchdog's bound, and leaves nothing behind. The
+    // cases run at once, so that the test waits for the bound once. The
+    // completion line does not need stdout's lock.
     const cases = [
       { fault: 'access-violation-with-heap-lock', dumped: false },
       { fault: 'access-violation-with-stdout-lock', dumped: true },
@@ -458,8 +378,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       const { processId, threadId } = readRendererLog(logFolder)
       if (!dumped) {
         assert.equal(run.stdout, '', fault)
-        assert.deepEqual(fs.readdirSync(logFolder).filter((f) => /^\d+_\d+_.*\.dmp$/.test(f)),
-          [], `${fault}: no named dump of process ${processId}`)
+        assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] },
+          `${fault}: nothing left by process ${processId}`)
         return
       }
       const dump = oneNamedDump(fault, run, logFolder)
@@ -469,67 +389,141 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     })
   })
 
-  test('through the session\'s crash server, each fault leaves its named dump, completion line and status', async () => {
-    for (const faultCase of [...FAULT_CASES, ...LOCK_HELD_CASES]) {
-      const { fault, status } = faultCase
-      const localAppData = freshLocalAppData(`server ${fault}`)
+  test('in a session, each fault leaves one named dump: written in-process, or by the server where a lock is held', async () => {
+    // The sessions run at once, each in a folder of its own: the server
+    // that a session's browser process starts has its environment.
+    localAppDataByProcess()
+    const cases = [
+      ...FAULT_CASES.map((faultCase) => ({ ...faultCase, writer: 'worker' })),
+      ...LOCK_HELD_CASES.map((faultCase) => ({ ...faultCase, writer: 'server' }))
+    ]
+    await Promise.all(cases.map(async (faultCase) => {
+      const { fault, status, writer } = faultCase
+      const localAppData = freshFolder(`session ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
-      const run = await runSession([], ['--type=renderer', `--kelo-standin-fault=${fault}`])
-      assert.equal(run.servers.length, 1, `${fault}: one server`)
+      const run = await runSessionIn(localAppData, ['--start-server'],
+        ['--type=renderer', `--kelo-standin-fault=${fault}`])
       assert.equal(run.workers[0].status, status, `${fault}: exit status`)
       const dump = oneNamedDump(fault, run, logFolder)
       const { processId, threadId } = readRendererLog(logFolder)
       assert.equal(dump.processId, run.workers[0].processId, fault)
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
-      assert.equal(dump.writer, 'server', fault)
+      assert.equal(dump.writer, writer, fault)
       assertFaultDump(faultCase, dump)
       await noServerOutlives(run)
-    }
-  })
-
-  test('workers started together share one server; each session has its own, which ends with it', async () => {
-    // Every worker pauses once its crash handler is installed, then all
-    // crash at once with the heap lock held: only a worker that reached the
-    // server leaves a dump.
-    const localAppData = freshLocalAppData('sessions')
-    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
-    const sessions = await Promise.all([1, 2].map((n) => {
-      const pause = `kelo-worker-exe-test-${process.pid}-${n}`
-      return runSession(['--workers=2', `--resume-together-at=${pause}`], ['--type=renderer',
-        `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`, `--kelo-standin-pause=${pause}`])
     }))
-    const dumped = fs.readdirSync(logFolder).filter((f) => f.endsWith('.dmp'))
-      .map((f) => f.split('_')[0])
-    for (const session of sessions) {
-      assert.equal(session.servers.length, 1, `servers of ${session.browserId}`)
-      for (const { processId, status } of session.workers) {
-        assert.equal(status, 0xC0000005, processId)
-        assert.ok(dumped.includes(processId), `a dump of ${processId} in ${dumped}`)
-      }
-    }
-    assert.notEqual(sessions[0].servers[0], sessions[1].servers[0])
-    await Promise.all(sessions.map(noServerOutlives))
   })
 
-  test('a worker whose server has gone writes its dump itself and ends with its status', async () => {
+  test('crashes that come together each get exactly one dump, a completion line and their status', async () => {
+    // Workers pause once started, then all crash at once. Without a lock
+    // each writes its own dump, side by side; with the heap lock held the
+    // session's one server writes them all. In the second session the
+    // first worker starts the server while the others wait for it.
+    localAppDataByProcess()
+    const sessions = [
+      { workers: 2, fault: 'access-violation', writer: 'worker', startServer: true },
+      { workers: 5, fault: 'access-violation', writer: 'worker', startServer: false },
+      { workers: 2, fault: LOCK_HELD_CASES[0].fault, writer: 'server', startServer: true },
+      { workers: 5, fault: LOCK_HELD_CASES[0].fault, writer: 'server', startServer: true }
+    ]
+    const runs = await Promise.all(sessions.map(async ({ workers, fault, startServer }, i) => {
+      const localAppData = freshFolder(`together ${i}`)
+      const pause = `kelo-worker-exe-test-${process.pid}-${i}`
+      const run = await runSessionIn(localAppData,
+        [`--workers=${workers}`, `--resume-together-at=${pause}`,
+          ...(startServer ? ['--start-server'] : [])],
+        ['--type=renderer', `--kelo-standin-fault=${fault}`, `--kelo-standin-pause=${pause}`])
+      return { run, logFolder: path.join(localAppData, ...LOG_SUB_PATH) }
+    }))
+    await Promise.all(sessions.map(async ({ workers, fault, writer }, i) => {
+      const { run, logFolder } = runs[i]
+      const label = `${workers} × ${fault}`
+      const { dumps, strays } = folderContent(logFolder)
+      assert.deepEqual(strays, [], `${label}: what else the crashes left`)
+      assert.equal(run.workers.length, workers, label)
+      assert.ok(run.servers.length <= 1, `${label}: servers ${run.servers}`)
+      assert.equal(run.stdout.match(/^dump guid is [0-9a-f-]{36}\r\n/gm)?.length, workers,
+        `${label}: completion lines ${JSON.stringify(run.stdout)}`)
+      for (const { processId, status } of run.workers) {
+        assert.equal(status, 0xC0000005, `${label}: status of ${processId}`)
+        const own = dumps.filter((f) => f.startsWith(`${processId}_`))
+        assert.equal(own.length, 1, `${label}: dumps of ${processId} in ${dumps}`)
+        assert.ok(walkDump(path.join(logFolder, own[0])), `${label}: ${own[0]} reads`)
+        assert.equal(dumpWriter(path.join(logFolder, own[0])), writer, `${label}: ${own[0]}`)
+      }
+      assert.equal(dumps.length, workers, `${label}: ${dumps}`)
+      await noServerOutlives(run)
+    }))
+  })
+
+  test('the first worker of a session starts its server, one for every worker started together', async () => {
+    // The stand-in lets its paused workers go on once the server listens.
+    freshLocalAppData('first worker')
+    const pause = `kelo-worker-exe-test-${process.pid}-first`
+    const run = await runSession(['--workers=3', `--resume-together-at=${pause}`,
+      '--resume-when-server-ready'], ['--type=utility', `--kelo-standin-pause=${pause}`])
+    assert.deepEqual(run.workers.map((w) => w.status), [0, 0, 0])
+    assert.equal(run.servers.length, 1, `servers ${run.servers}`)
+    await noServerOutlives(run)
+  })
+
+  test('the server writes only into the log folder it derives itself; a dump it cannot write is reported as failed', async () => {
+    // The browser process, and so the server that it starts, has for its
+    // local application-data folder a file; its workers have a good one.
+    localAppDataByProcess()
+    const localAppData = freshFolder('server folder unusable')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const notAFolder = path.join(freshFolder('server folder a file'), 'a file')
+    fs.writeFileSync(notAFolder, '')
+    const run = await runSessionIn(notAFolder,
+      ['--start-server', `--worker-env=${LOCAL_APP_DATA_VARIABLE}=${windowsPath(localAppData)}`],
+      ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`])
+    assert.equal(run.workers[0].status, 0xC0000005)
+    assert.equal(run.stdout, 'dump failed\r\n')
+    readRendererLog(logFolder)
+    assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] })
+    await noServerOutlives(run)
+  })
+
+  test('a client that connects and stalls keeps no worker from registering or from its dump', async () => {
+    const localAppData = freshLocalAppData('stalled client')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const run = await runSession(['--stall-client'],
+      ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`])
+    assert.equal(run.workers[0].status, 0xC0000005)
+    const dump = oneNamedDump('stalled client', run, logFolder)
+    assert.equal(dump.writer, 'server')
+    assert.equal(dump.processId, run.workers[0].processId)
+    await noServerOutlives(run)
+  })
+
+  test('the server takes on no process but a worker of its own executable, started by the session', async () => {
+    // The browser process stand-in registers itself, with a crash record
+    // and events of its own: it is the session's, but no worker.
+    freshLocalAppData('foreign client')
+    const run = await runSession(['--register-itself'], ['--type=utility'])
+    assert.equal(run.registration, 'refused')
+    await noServerOutlives(run)
+  })
+
+  test('a worker whose server has gone still ends with its status', async () => {
     const localAppData = freshLocalAppData('server gone')
     const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
     const pause = `kelo-worker-exe-test-${process.pid}`
-    const run = await runSession([`--end-server-at=${pause}`],
-      ['--type=renderer', '--kelo-standin-fault=access-violation', `--kelo-standin-pause=${pause}`])
+    const run = await runSession(['--start-server', `--end-server-at=${pause}`],
+      ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`,
+        `--kelo-standin-pause=${pause}`])
     assert.equal(run.endedServers.length, 1, 'the server ended before the fault')
     assert.deepEqual(run.servers, [])
     assert.equal(run.workers[0].status, 0xC0000005)
-    const dump = oneNamedDump('server gone', run, logFolder)
-    assert.equal(dump.writer, 'worker')
-    assert.equal(dump.processId, run.workers[0].processId)
-    assert.match(dump.crashReason, /EXCEPTION_ACCESS_VIOLATION_WRITE/)
+    assert.equal(run.stdout, '')
+    assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] })
   })
 
-  test('a worker whose server refuses it or never answers writes its dumps itself, as without one', async () => {
-    // The stand-in's pipe lets no client in on Windows; wine lets clients in
-    // whatever the pipe's security, and nobody ever answers them.
+  test('a worker uses no server of another program: it writes its dumps itself, as without one', async () => {
+    // The stand-in opens the session's pipe itself. Windows would let no
+    // client in; wine lets clients in, and the worker sees whose pipe it is.
     const localAppData = freshLocalAppData('pipe refused')
     const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
     const run = await runSession(['--refuse-pipe'],

@@ -1,0 +1,160 @@
+#!/usr/bin/env node
+'use strict'
+// Crash storms: N workers of one session crash at the same moment, and what
+// each crash got is counted. Runs the real worker of a Windows build under
+// wine, started by the browser process stand-in, in a wine prefix of its
+// own (bench-wineprefix in the build folder):
+//
+//   node bench/crash_storm.js [--arch win64|win32] [--workers 1,2,5,20,50]
+//                             [--faults plain,heap-lock] [--loads quiet,busy]
+//                             [--write]
+//
+// plain: an access violation (written in-process, side by side);
+// heap-lock: the same with the process heap's lock held (rescued by the
+// session's crash server). busy: one spinning process per core runs
+// meanwhile. Prints one line per storm: crashes, named dumps that
+// minidump_stackwalk reads, stray files (anything else in the log folder
+// but logs, a second dump of a crash included), completion lines, crashes
+// that ended with their status, and the slowest crash-to-exit. --write puts
+// the table into bench/results.md, in its own section. No test: it asserts
+// nothing, and takes minutes.
+
+const { spawn } = require('node:child_process')
+const fs = require('node:fs')
+const os = require('node:os')
+const path = require('node:path')
+
+const { wineWorkers, folderContent, walkDump, LOG_SUB_PATH } =
+  require('../tests/windows/wineWorkers')
+
+const repo = path.resolve(__dirname, '..')
+const resultsFile = path.join(__dirname, 'results.md')
+const SECTION = '## Crash storms'
+const FAULTS = {
+  plain: 'access-violation',
+  'heap-lock': 'access-violation-with-heap-lock'
+}
+const ACCESS_VIOLATION = 0xC0000005
+const LOCAL_APP_DATA_VARIABLE = 'KELO_STORM_LOCAL_APP_DATA'
+
+function option (name, fallback) {
+  const i = process.argv.indexOf(`--${name}`)
+  return i > 0 ? process.argv[i + 1] : fallback
+}
+
+const arch = option('arch', 'win64')
+const workerCounts = option('workers', '1,2,5,20,50').split(',').map(Number)
+const faults = option('faults', 'plain,heap-lock').split(',')
+const loads = option('loads', 'quiet,busy').split(',')
+
+const build = path.join(repo, 'build', arch)
+const prefix = path.join(build, 'bench-wineprefix')
+const root = path.join(prefix, 'drive_c', 'kelo-crash-storm')
+const bin = path.join(build, 'bin')
+const wine = wineWorkers({
+  wineRun: path.join(repo, 'scripts', 'wine-run'),
+  prefix,
+  root,
+  workerExe: path.join(bin, 'KeloMeeting.worker.exe'),
+  browserStandin: path.join(bin, 'browser_process_standin.exe')
+})
+
+// One spinning process per core, until stopped.
+function busyCores () {
+  const spinners = os.cpus().map(() =>
+    spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }))
+  return () => spinners.forEach((spinner) => spinner.kill())
+}
+
+async function storm (workers, fault, load, index) {
+  const localAppData = wine.freshFolder(`storm ${index}`)
+  const pause = `kelo-crash-storm-${process.pid}-${index}`
+  const run = await wine.runSession(
+    [`--workers=${workers}`, `--resume-together-at=${pause}`],
+    ['--type=renderer', `--kelo-standin-fault=${FAULTS[fault]}`, `--kelo-standin-pause=${pause}`],
+    { [LOCAL_APP_DATA_VARIABLE]: wine.windowsPath(localAppData) })
+  const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+  const { dumps, strays } = folderContent(logFolder)
+  const ids = new Set(run.workers.map((w) => w.processId))
+  const own = dumps.filter((f) => ids.has(f.split('_')[0]))
+  const firstOfEach = new Set(own.map((f) => f.split('_')[0]))
+  return {
+    arch,
+    load,
+    fault,
+    crashes: workers,
+    readable: own.filter((f) => walkDump(path.join(logFolder, f))).length,
+    strays: strays.length + dumps.length - firstOfEach.size,
+    lines: (run.stdout.match(/^dump guid is /gm) || []).length,
+    statuses: run.workers.filter((w) => w.status === ACCESS_VIOLATION).length,
+    slowestMs: Math.max(...run.workers.map((w) => w.msAfterResume ?? NaN))
+  }
+}
+
+const COLUMNS = ['arch', 'load', 'fault', 'crashes', 'readable named dumps',
+  'stray files', 'completion lines', 'crash statuses', 'slowest crash to exit']
+
+function cells (r) {
+  return [r.arch, r.load, r.fault, r.crashes, r.readable, r.strays, r.lines, r.statuses,
+    `${(r.slowestMs / 1000).toFixed(1)} s`]
+}
+
+// The section's table: the rows measured now, after the kept ones of the
+// other architecture.
+function section (keptLines, rows) {
+  return [
+    SECTION,
+    '',
+    'Written by `bench/crash_storm.js`: N workers of one session crash at the same moment; ' +
+      'every crash should get one readable named dump, a completion line and its status, ' +
+      'and leave nothing else.',
+    '',
+    `| ${COLUMNS.join(' | ')} |`,
+    `|${COLUMNS.map(() => '---').join('|')}|`,
+    ...keptLines,
+    ...rows.map((r) => `| ${cells(r).join(' | ')} |`)
+  ].join('\n') + '\n'
+}
+
+// Replaces this architecture's rows of the section in bench/results.md.
+function writeSection (rows) {
+  const text = fs.existsSync(resultsFile) ? fs.readFileSync(resultsFile, 'utf8') : ''
+  const at = text.indexOf(SECTION)
+  const before = at < 0 ? text : text.slice(0, at)
+  const kept = at < 0
+    ? []
+    : text.slice(at).split('\n').filter((line) => /^\| win(32|64) \|/.test(line) &&
+      !line.startsWith(`| ${arch} |`))
+  fs.writeFileSync(resultsFile, before.trimEnd() + '\n\n' + section(kept, rows))
+}
+
+async function main () {
+  fs.mkdirSync(root, { recursive: true })
+  wine.setLocalAppData(`%${LOCAL_APP_DATA_VARIABLE}%`)
+  console.log(COLUMNS.join('\t'))
+  const rows = []
+  let index = 0
+  for (const load of loads) {
+    const stop = load === 'busy' ? busyCores() : () => {}
+    try {
+      for (const fault of faults) {
+        for (const workers of workerCounts) {
+          const row = await storm(workers, fault, load, index++)
+          rows.push(row)
+          console.log(cells(row).join('\t'))
+        }
+      }
+    } finally {
+      stop()
+    }
+  }
+  if (process.argv.includes('--write')) {
+    writeSection(rows)
+    console.log(`crash_storm: wrote ${path.relative(repo, resultsFile)}`)
+  }
+}
+
+main().catch((error) => {
+  console.error(`crash_storm: ${error.message}`)
+  process.exitCode = 1
+})

@@ -1,0 +1,43 @@
+#ifndef SRC_WORKER_CRASH_HANDLER_CRASHSERVERCLIENT_H_
+#define SRC_WORKER_CRASH_HANDLER_CRASHSERVERCLIENT_H_
+
+#include <windows.h>
+
+// A worker's side of its session's crash server (server/CrashServer.h): the
+// registration at start-up, and the rescue of a crash that the watchdog
+// took from the in-process writer (CrashWatchdog.h).
+
+namespace KeloClientSubProcess {
+
+// How long a worker's watchdog waits for the server's answer to its
+// registration, then for the server to take a rescue on; from then on it
+// waits as long as the server lives and works on the dump.
+constexpr DWORD kRescueTakeOnTimeoutMs = 5000;
+
+// Registers this worker with its session's crash server (RescueProtocol.h):
+// one message on the pipe, whose answer is read when a crash needs it. A
+// worker that finds no server starts it (CrashServerStart.h) and registers
+// once it listens, on a thread of its own: until then it is as without a
+// server. Nothing here holds up the caller beyond opening the pipe. A server
+// that is not this executable in this logon session is not used. Does
+// nothing where the session cannot be known (no browser process).
+void ConnectToCrashServer();
+
+// Returns once a registration still under way is over: a worker that ends
+// while it starts its session's server must not leave that process half made
+// (a process whose creator ends before it has resumed it never runs).
+void FinishCrashServerRegistration();
+
+// Asks the server to write the dump of the crash that the watchdog took,
+// waits while the server lives and works on it, and writes the completion
+// line once it answers ("dump failed" when it failed or ended before it
+// answered). A registration still under way (a server being started) is
+// waited for, within its bounds. Returns at once when this worker is not
+// registered, and after kRescueTakeOnTimeoutMs when the server does not take
+// the dump on.
+// Allocates nothing and takes no lock.
+void RescueThroughCrashServer();
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_WORKER_CRASH_HANDLER_CRASHSERVERCLIENT_H_

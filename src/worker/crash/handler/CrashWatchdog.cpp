@@ -1,0 +1,114 @@
+#include "worker/crash/handler/CrashWatchdog.h"
+
+#include <atomic>
+
+#include "worker/crash/handler/CrashServerClient.h"
+#include "worker/crash/handler/CurrentCrash.h"
+
+namespace KeloClientSubProcess {
+
+namespace {
+
+struct Watchdog {
+  DWORD stallBoundMs;
+  // Set when the first crash arms the watchdog; manual reset.
+  HANDLE armed;
+  // Set by the watchdog's thread once it runs.
+  HANDLE running;
+};
+
+// Null until the watchdog runs; never freed.
+std::atomic<Watchdog*> g_watchdog{nullptr};
+std::atomic<HANDLE> g_writer{nullptr};
+std::atomic<bool> g_inProcessDumpPossible{true};
+
+// The processor time that the dump's writer has used, in 100 ns units.
+ULONGLONG WriterTime() {
+  FILETIME creation, exit, kernel, user;
+  const HANDLE writer = g_writer.load();
+  if (!writer || !GetThreadTimes(writer, &creation, &exit, &kernel, &user))
+    return 0;
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+           time.dwLowDateTime;
+  };
+  return ticks(kernel) + ticks(user);
+}
+
+// Returns once the writer has made no progress for the bound.
+void WaitWhileWriterProgresses(DWORD stallBoundMs) {
+  ULONGLONG seen = WriterTime();
+  for (;;) {
+    Sleep(stallBoundMs);
+    const ULONGLONG now = WriterTime();
+    if (now == seen)
+      return;
+    seen = now;
+  }
+}
+
+DWORD WINAPI Watch(void* parameter) {
+  const Watchdog& watchdog = *static_cast<Watchdog*>(parameter);
+  SetEvent(watchdog.running);
+  WaitForSingleObject(watchdog.armed, INFINITE);
+  if (g_inProcessDumpPossible.load())
+    WaitWhileWriterProgresses(watchdog.stallBoundMs);
+  if (TakeCrashForRescue())
+    RescueThroughCrashServer();
+  else  // the in-process dump is being named; it ends the process itself
+    WaitWhileWriterProgresses(watchdog.stallBoundMs);
+  TerminateProcess(GetCurrentProcess(), CurrentCrash().status);
+  return 0;
+}
+
+Watchdog* MakeWatchdog(DWORD stallBoundMs) {
+  Watchdog* watchdog =
+      new Watchdog{stallBoundMs, CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                   CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  // The thread needs little stack: it waits, and talks to the server
+  // through handles made at registration.
+  HANDLE thread = nullptr;
+  if (watchdog->armed && watchdog->running) {
+    thread = CreateThread(nullptr, 64 * 1024, Watch, watchdog,
+                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  }
+  if (!thread) {
+    if (watchdog->armed)
+      CloseHandle(watchdog->armed);
+    if (watchdog->running)
+      CloseHandle(watchdog->running);
+    delete watchdog;
+    return nullptr;
+  }
+  // A new thread takes the loader lock before it runs its function.
+  WaitForSingleObject(watchdog->running, INFINITE);
+  CloseHandle(thread);
+  return watchdog;
+}
+
+}  // namespace
+
+bool StartCrashWatchdog(DWORD stallBoundMs) {
+  static Watchdog* const watchdog = MakeWatchdog(stallBoundMs);
+  g_watchdog.store(watchdog);
+  return watchdog != nullptr;
+}
+
+void WatchDumpWriter(HANDLE writer) {
+  g_writer.store(writer);
+}
+
+bool ArmCrashWatchdog(DWORD status,
+                      EXCEPTION_POINTERS* exception,
+                      ULONG assertionType,
+                      bool inProcessDumpPossible) {
+  Watchdog* const watchdog = g_watchdog.load();
+  if (!RecordCrash(status, exception, assertionType))
+    return watchdog != nullptr;
+  g_inProcessDumpPossible.store(inProcessDumpPossible);
+  if (watchdog)
+    SetEvent(watchdog->armed);
+  return watchdog != nullptr;
+}
+
+}  // namespace KeloClientSubProcess

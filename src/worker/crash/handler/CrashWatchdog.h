@@ -1,0 +1,54 @@
+#ifndef SRC_WORKER_CRASH_HANDLER_CRASHWATCHDOG_H_
+#define SRC_WORKER_CRASH_HANDLER_CRASHWATCHDOG_H_
+
+#include <windows.h>
+
+// Every crash ends the process with its status, and gets its dump where
+// one can be written at all. The dump is written inside the crashed process
+// by Breakpad's own thread, and writing it needs locks that the crashed
+// thread may hold (the process heap's, the loader's): such a dump never
+// completes, and the process would stay frozen for good.
+//
+// The watchdog is a thread and two events, made before any crash. A crash
+// arms it; from then on it watches the thread that writes the dump: as long
+// as that thread makes progress (uses processor time), however slowly on a
+// busy machine, the dump is left to finish and end the process. Once the
+// writer has made no progress for the stall bound, the watchdog takes the
+// crash from it, has the session's crash server write the dump from outside
+// (CrashServerClient.h) where this worker is registered with one, and ends
+// the process with the crash's status. A crash armed as one that cannot be
+// dumped inside the process goes to the server at once.
+
+namespace KeloClientSubProcess {
+
+// How long the dump's writer may make no progress before the watchdog takes
+// the crash from it. A writer that waits on a lock the crashed thread holds
+// uses no processor time at all; one that writes, however slowly, uses some
+// within a fraction of this, even with every core busy.
+constexpr DWORD kWriterStallBoundMs = 4000;
+
+// Makes the watchdog, once per process, with |stallBoundMs| as its bound;
+// later calls change nothing. Returns once the watchdog's thread runs, so
+// that a crash that holds the loader lock cannot keep it from starting.
+// Returns whether the watchdog runs.
+bool StartCrashWatchdog(DWORD stallBoundMs);
+
+// The thread that writes dumps inside the process (Breakpad's), whose
+// progress the watchdog watches; the handle is kept. Without one, a crash
+// counts as stalled once the bound has passed.
+void WatchDumpWriter(HANDLE writer);
+
+// A crash has begun on the calling thread: records it (CurrentCrash.h) and
+// arms the watchdog. Later calls change nothing: the first crash counts.
+// |inProcessDumpPossible| false sends the crash to the server at once.
+// Takes no lock and allocates nothing, on any thread; before
+// StartCrashWatchdog it only records the crash. Returns whether the watchdog
+// will end this crash.
+bool ArmCrashWatchdog(DWORD status,
+                      EXCEPTION_POINTERS* exception,
+                      ULONG assertionType,
+                      bool inProcessDumpPossible = true);
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_WORKER_CRASH_HANDLER_CRASHWATCHDOG_H_

@@ -1,0 +1,128 @@
+#include "worker/crash/server/RegistrationPipe.h"
+
+#include <memory>
+
+namespace KeloClientSubProcess {
+
+namespace {
+
+struct Connection {
+  HANDLE pipe;
+  SessionWorkers* workers;
+};
+
+// Reads or writes |size| bytes with |transfer| (ReadFile or WriteFile), or
+// gives up after the time-out.
+template <typename Transfer>
+bool TimedTransfer(Transfer transfer, HANDLE pipe, void* data, DWORD size) {
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!overlapped.hEvent)
+    return false;
+  DWORD done = 0;
+  bool transferred = false;
+  if (transfer(pipe, data, size, nullptr, &overlapped) ||
+      GetLastError() == ERROR_IO_PENDING) {
+    if (WaitForSingleObject(overlapped.hEvent, kRegistrationIoTimeoutMs) !=
+        WAIT_OBJECT_0)
+      CancelIoEx(pipe, &overlapped);
+    transferred =
+        GetOverlappedResult(pipe, &overlapped, &done, TRUE) && done == size;
+  }
+  CloseHandle(overlapped.hEvent);
+  return transferred;
+}
+
+BOOL ReadInto(HANDLE pipe,
+              void* data,
+              DWORD size,
+              DWORD* done,
+              OVERLAPPED* overlapped) {
+  return ReadFile(pipe, data, size, done, overlapped);
+}
+
+BOOL WriteFrom(HANDLE pipe,
+               void* data,
+               DWORD size,
+               DWORD* done,
+               OVERLAPPED* overlapped) {
+  return WriteFile(pipe, data, size, done, overlapped);
+}
+
+// Whether a client has connected to |pipe|; waits as long as it takes.
+bool AwaitClient(HANDLE pipe, HANDLE event) {
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = event;
+  if (ConnectNamedPipe(pipe, &overlapped))
+    return true;
+  if (GetLastError() == ERROR_PIPE_CONNECTED)
+    return true;
+  DWORD done = 0;
+  return GetLastError() == ERROR_IO_PENDING &&
+         GetOverlappedResult(pipe, &overlapped, &done, TRUE);
+}
+
+}  // namespace
+
+RegistrationPipe::RegistrationPipe(const std::wstring& name,
+                                   SECURITY_ATTRIBUTES* security)
+    : name_(name),
+      security_(security),
+      first_(OpenInstance(FILE_FLAG_FIRST_PIPE_INSTANCE)) {}
+
+HANDLE RegistrationPipe::OpenInstance(DWORD firstFlag) const {
+  return CreateNamedPipeW(name_.c_str(),
+                          PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | firstFlag,
+                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE |
+                              PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                          PIPE_UNLIMITED_INSTANCES, sizeof(RegistrationAnswer),
+                          sizeof(RegistrationMessage), 0, security_);
+}
+
+bool RegistrationPipe::Serve(SessionWorkers* workers) {
+  workers_ = workers;
+  HANDLE thread = CreateThread(nullptr, 0, Listen, this, 0, nullptr);
+  if (!thread)
+    return false;
+  CloseHandle(thread);
+  return true;
+}
+
+DWORD WINAPI RegistrationPipe::Listen(void* parameter) {
+  const auto& pipe = *static_cast<RegistrationPipe*>(parameter);
+  HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE instance = pipe.first_;
+  while (connected && instance != INVALID_HANDLE_VALUE) {
+    auto connection =
+        std::make_unique<Connection>(Connection{instance, pipe.workers_});
+    if (AwaitClient(instance, connected) &&
+        QueueUserWorkItem(ServeConnection, connection.get(),
+                          WT_EXECUTELONGFUNCTION))
+      connection.release();
+    else
+      CloseHandle(instance);
+    // The next client's instance.
+    instance = pipe.OpenInstance(0);
+  }
+  return 0;
+}
+
+DWORD WINAPI RegistrationPipe::ServeConnection(void* parameter) {
+  const std::unique_ptr<Connection> connection(
+      static_cast<Connection*>(parameter));
+  RegistrationMessage message = {};
+  SessionWorkers::Worker* const worker =
+      TimedTransfer(ReadInto, connection->pipe, &message, sizeof(message))
+          ? connection->workers->Register(connection->pipe, message)
+          : nullptr;
+  RegistrationAnswer answer =
+      worker ? kRegistrationAccepted : kRegistrationRefused;
+  TimedTransfer(WriteFrom, connection->pipe, &answer, sizeof(answer));
+  if (worker)
+    connection->workers->AdoptPipe(worker, connection->pipe);
+  else
+    CloseHandle(connection->pipe);
+  return 0;
+}
+
+}  // namespace KeloClientSubProcess

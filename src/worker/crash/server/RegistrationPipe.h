@@ -1,0 +1,47 @@
+#ifndef SRC_WORKER_CRASH_SERVER_REGISTRATIONPIPE_H_
+#define SRC_WORKER_CRASH_SERVER_REGISTRATIONPIPE_H_
+
+#include <windows.h>
+
+#include <string>
+
+#include "worker/crash/server/SessionWorkers.h"
+
+namespace KeloClientSubProcess {
+
+// How long the server waits for a client's registration message, and for
+// its answer to go out: a worker sends it at once; a client that stalls
+// holds up only its own pipe instance, this long.
+constexpr DWORD kRegistrationIoTimeoutMs = 2000;
+
+// The session's pipe, on which workers register (RescueProtocol.h). Every
+// client connects on an instance of its own, and each connection is served
+// on a thread of the pool, so that no client can keep another out.
+class RegistrationPipe {
+ public:
+  // Opens the first instance of the pipe |name| with |security|; fails when
+  // the name is taken (another server, or a process squatting on it).
+  RegistrationPipe(const std::wstring& name, SECURITY_ATTRIBUTES* security);
+  RegistrationPipe(const RegistrationPipe&) = delete;
+  RegistrationPipe& operator=(const RegistrationPipe&) = delete;
+
+  bool opened() const { return first_ != INVALID_HANDLE_VALUE; }
+
+  // Serves registrations for |workers| on a thread of its own, for the rest
+  // of the process. Needs an opened pipe and |security| that outlives it.
+  bool Serve(SessionWorkers* workers);
+
+ private:
+  static DWORD WINAPI Listen(void* pipe);
+  static DWORD WINAPI ServeConnection(void* connection);
+  HANDLE OpenInstance(DWORD firstFlag) const;
+
+  const std::wstring name_;
+  SECURITY_ATTRIBUTES* const security_;
+  HANDLE first_;
+  SessionWorkers* workers_ = nullptr;
+};
+
+}  // namespace KeloClientSubProcess
+
+#endif  // SRC_WORKER_CRASH_SERVER_REGISTRATIONPIPE_H_
