@@ -238,6 +238,13 @@ const testing = {
   installBench: (renderer) => addon.testing.installBench(renderer._id),
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
+  // Enters a new CefV8Context of |page| from native code, calls |action|,
+  // exits and calls |afterExit| while the context object lives; answers
+  // whether Enter() succeeded.
+  whileEntered: (page, action, afterExit) => addon.testing.whileEntered(page._id, action, afterExit),
+  // Pages opened afterwards get the global keloContextCreated: what a
+  // handler's OnContextCreated sees (testing_exports.h).
+  probeContextCreated: (renderer) => addon.testing.probeContextCreated(renderer._id),
   detachBrowser: (page) => addon.testing.detachBrowser(page._id),
   refuseEnter: (page) => addon.testing.refuseEnter(page._id),
   watchConversionLimits: (on) => addon.testing.watchConversionLimits(on),
