@@ -165,6 +165,21 @@ test('a history URL the document cannot change to throws Blink\'s SecurityError'
   renderer.close()
 })
 
+// As in Chromium, assigning to the window's history does nothing, and
+// throws a TypeError in strict code.
+test('history is a read-only accessor of the window', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 4, url: urlOf('start') })
+  assert.deepEqual(page.eval(`history = null
+    var strict = (function () {
+      'use strict'
+      try { history = 1 } catch (e) { return e instanceof TypeError }
+    })()
+    history.pushState(null, '', 'next')
+    ;[strict, location.href]`), [true, urlOf('next')])
+  renderer.close()
+})
+
 test('history and location answer as in Chromium', () => {
   const renderer = new Renderer()
   const page = renderer.openPage({ browserId: 4, url: urlOf('start#top') })

@@ -253,7 +253,11 @@
   Object.defineProperty(history, 'state', {
     get: function () { return historyState }, enumerable: true
   })
-  global.history = history
+  // A read-only accessor of the window, as in Chromium: assigning to it
+  // does nothing (a TypeError in strict code).
+  Object.defineProperty(global, 'history', {
+    get: function () { return history }, enumerable: true, configurable: true
+  })
 
   var document = {}
   Object.defineProperty(document, 'URL', { get: documentUrl, enumerable: true })
