@@ -94,6 +94,9 @@ test('the URL at release is where same-document navigations took the page', asyn
     ['a new hash', "location.hash = 'part'", urlOf('start#part')],
     ['a hash after a hash', "location.hash = '#one'; location.hash = 'two'", urlOf('start#two')],
     ['pushState without a URL', "history.pushState({}, '')", urlOf('start')],
+    ['an empty URL keeps the fragment', "location.hash = 'a'; history.pushState(null, '', '')", urlOf('start#a')],
+    ['an empty hash where there is none', "location.hash = ''", urlOf('start')],
+    ['an empty hash after a hash', "location.hash = 'a'; location.hash = ''", urlOf('start#')],
     ['pushState to another origin', "try { history.pushState(null, '', 'https://other.example/') } catch (e) { e.name }", urlOf('start')]
   ]
   for (const [name, source, url] of cases) {
@@ -106,6 +109,75 @@ test('the URL at release is where same-document navigations took the page', asyn
       renderer.close()
     })
   }
+})
+
+// History::CanChangeToUrl: a document of an opaque origin (data:) or a
+// local one (file:) may change its query and fragment; location.hash
+// changes any document's fragment.
+test('data: and file: documents change their query and fragment', async (t) => {
+  const data = 'data:text/html,meeting'
+  const file = 'file:///C:/meeting/index.html'
+  const cases = [
+    [data, `history.pushState(null, '', '${data}?room=2')`, `${data}?room=2`],
+    [data, "history.replaceState(null, '', '#seat')", `${data}#seat`],
+    [data, "location.hash = 'seat'", `${data}#seat`],
+    [file, "history.pushState(null, '', '?room=2#top')", `${file}?room=2#top`],
+    [file, "location.hash = '#top'", `${file}#top`],
+    [file, "try { history.pushState(null, '', 'other.html') } catch (e) {}", file]
+  ]
+  for (const [start, source, url] of cases) {
+    await t.test(`${start}: ${source}`, () => {
+      const renderer = new Renderer()
+      const page = renderer.openPage({ browserId: 4, url: start })
+      page.eval(source)
+      assert.equal(page.eval('location.href'), url)
+      assert.deepEqual(recorded(renderer, () => page.release()), [releaseLine(4, url)])
+      renderer.close()
+    })
+  }
+})
+
+// Blink's SecurityError for a URL that History::CanChangeToUrl refuses.
+test('a history URL the document cannot change to throws Blink\'s SecurityError', () => {
+  const refusal = (method, url, origin, documentUrl) => ['SecurityError',
+    `Failed to execute '${method}' on 'History': A history state object with URL '${url}' ` +
+    `cannot be created in a document with origin '${origin}' and URL '${documentUrl}'.`]
+  const cases = [
+    [urlOf('start'), "history.pushState(null, '', 'https://other.example/')",
+      refusal('pushState', 'https://other.example/', 'https://meeting.example', urlOf('start'))],
+    [urlOf('start'), "history.replaceState(null, '', 'https://guest@meeting.example/')",
+      refusal('replaceState', 'https://guest@meeting.example/', 'https://meeting.example', urlOf('start'))],
+    ['file:///C:/meeting/index.html', "history.pushState(null, '', 'other.html')",
+      refusal('pushState', 'file:///C:/meeting/other.html', 'file://', 'file:///C:/meeting/index.html')],
+    ['data:text/html,a', "history.pushState(null, '', 'data:text/html,b')",
+      refusal('pushState', 'data:text/html,b', 'null', 'data:text/html,a')],
+    [urlOf('start'), `history.pushState(null, '', 'https://other.example/${'x'.repeat(1100)}')`,
+      refusal('pushState', `https://other.example/${'x'.repeat(489)}...${'x'.repeat(510)}`,
+        'https://meeting.example', urlOf('start'))]
+  ]
+  const renderer = new Renderer()
+  for (const [start, source, expected] of cases) {
+    const page = renderer.openPage({ browserId: 4, url: start })
+    assert.deepEqual(page.eval(`try { ${source} } catch (e) { [e.name, e.message] }`), expected, source)
+    assert.equal(page.eval('location.href'), start)
+    page.release()
+  }
+  renderer.close()
+})
+
+// As in Chromium, assigning to the window's history does nothing, and
+// throws a TypeError in strict code.
+test('history is a read-only accessor of the window', () => {
+  const renderer = new Renderer()
+  const page = renderer.openPage({ browserId: 4, url: urlOf('start') })
+  assert.deepEqual(page.eval(`history = null
+    var strict = (function () {
+      'use strict'
+      try { history = 1 } catch (e) { return e instanceof TypeError }
+    })()
+    history.pushState(null, '', 'next')
+    ;[strict, location.href]`), [true, urlOf('next')])
+  renderer.close()
 })
 
 test('history and location answer as in Chromium', () => {

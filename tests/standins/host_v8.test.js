@@ -194,20 +194,59 @@ test("a job that page A's function queues, called from page B's script, runs whe
   renderer.close()
 })
 
-// Blink's script runner refuses a script run or function call of the
-// embedder nested 44 deep with a RangeError, which the page's handlers see.
-test('embedder calls nested past Blink\'s limit throw a RangeError into the page', () => {
+// Blink's script runner refuses a function call of the embedder when 44
+// levels are open, a script run (page script, CefV8Context::Eval) only when
+// more are: script runs nest one deeper. The RangeError reaches the page's
+// handlers.
+test('embedder calls and script runs nested past Blink\'s limit throw a RangeError into the page', () => {
   const renderer = probeRenderer()
   const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/deep' })
-  // 44 runs and calls nest, page.eval the outermost; the 45th is refused.
+  // page.eval the outermost run, then 43 calls nest; the 44th is refused.
   assert.deepEqual(page.eval(`var runs = 0, errors = []
     onerror = function (message) { errors.push(message) }
     function dive () { runs++; keloProbe('call', dive, null) }
     dive()
     ;[runs, errors]`), [44, ['Uncaught RangeError: Maximum call stack size exceeded.']])
+  // page.eval, then 44 runs of CefV8Context::Eval nest; the 45th is refused.
+  assert.deepEqual(page.eval(`var evalRuns = 0, refused = null
+    function evalDive () {
+      evalRuns++
+      var answer = keloProbe('eval', 'evalDive()')
+      if (answer.threw && refused === null) refused = answer.message
+    }
+    evalDive()
+    ;[evalRuns, refused]`), [45, 'Uncaught RangeError: Maximum call stack size exceeded.'])
   let evals = 0
   page.expose('evalAgain', () => { evals++; page.eval('evalAgain()') })
   assert.throws(() => page.eval('evalAgain()'), /RangeError: Maximum call stack size exceeded\./)
-  assert.equal(evals, 44)
+  assert.equal(evals, 45)
+  renderer.close()
+})
+
+// CEF's CefV8Context::Enter opens a microtask scope that the matching last
+// Exit closes: it is one level toward Blink's limit, and the jobs queued
+// meanwhile run at that Exit, not when the script inside ends.
+test('an entered context is a level of nesting whose jobs run at its Exit', () => {
+  const renderer = probeRenderer()
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/entered' })
+  page.eval(`var runs = 0, jobs = []
+    function dive () { runs++; keloProbe('call', dive, null) }`)
+  const seen = []
+  assert.equal(testing.whileEntered(page, () => {
+    seen.push(page.eval("Promise.resolve().then(function () { jobs.push('job') }); dive(); runs"))
+    seen.push(page.eval('jobs.length'))
+  }, () => seen.push(page.eval('jobs.length'))), true)
+  assert.deepEqual(seen, [43, 0, 1])
+  renderer.close()
+})
+
+// CEF calls OnContextCreated with the new context entered, in a microtask
+// scope of its own: a job queued there runs when it returns.
+test('OnContextCreated runs in the new context, in a microtask scope of its own', () => {
+  const renderer = new Renderer()
+  testing.probeContextCreated(renderer)
+  const page = renderer.openPage({ browserId: 1, url: 'https://meeting.example/created' })
+  assert.deepEqual(page.eval('[keloContextCreated, jobRan]'), [
+    { inContext: true, currentIsNew: true, enteredIsNew: true, jobRanAfterEval: false }, true])
   renderer.close()
 })

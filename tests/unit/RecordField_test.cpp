@@ -100,6 +100,26 @@ TEST(RecordFieldTest, EscapesWhatBreaksOrDisguisesALineAndKeepsTheRest) {
   }
 }
 
+// The worker converts from UTF-16 before it records, but this function is the
+// one guard of every field: a byte that starts no complete character is kept
+// as it is and never swallows the byte after it, which would otherwise be
+// lost inside the escape of a character that was never there.
+TEST(RecordFieldTest, KeepsInvalidUtf8AndTheCharactersAfterIt) {
+  const struct {
+    std::string page;
+    std::string written;
+  } kCases[] = {
+      // Cut short before a line end or a backslash (not U+008D, U+009C).
+      {"\xC2\r\n", "\xC2\\x0d\\x0a"},
+      {"\xC2\\x0d", "\xC2\\x5cx0d"},
+      // A lead byte where a continuation should be starts the next
+      // character (not U+0082 and a stray byte).
+      {"\xC2\xC2\x85", "\xC2\\u0085"},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(RecordField(c.page), c.written) << c.written;
+}
+
 TEST(RecordFieldTest, ReadsBackToThePagesTextWhateverItHolds) {
   // Every text of up to four of these pieces, in every order.
   const std::u16string kPieces[] = {u"\\", u"x",  u"u",      u"0",

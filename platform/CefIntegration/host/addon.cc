@@ -56,7 +56,8 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
   v8::Local<v8::Value> copy;
   std::string error;
   {
-    cefv8::PageScriptScope script(*page.context);
+    cefv8::PageScriptScope script(*page.context,
+                                  cefv8::PageScriptScope::Kind::kScriptRun);
     v8::Local<v8::Value> result;
     if (script.MayRun() && run(script.context()).ToLocal(&result)) {
       int limit = kCopyDepth;
@@ -201,7 +202,8 @@ void CallNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
     argv.push_back(list->Get(node, i).ToLocalChecked());
   v8::Local<v8::Function> function;
   {
-    cefv8::PageScriptScope script(*page->context);
+    cefv8::PageScriptScope script(*page->context,
+                                  cefv8::PageScriptScope::Kind::kScriptRun);
     function =
         cefv8::ExtensionFunction(renderer->process(), script.context(), name)
             .FromMaybe(v8::Local<v8::Function>());

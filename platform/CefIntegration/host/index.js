@@ -8,6 +8,7 @@ const os = require('node:os')
 const path = require('node:path')
 const { describeMessageArgument, ForcedDouble, NestedTooDeep } = require('./message_arguments')
 const { readRecords } = require('./records')
+const { historyStateUrl, fragmentUrl } = require('./same_document')
 
 const repository = path.join(__dirname, '..', '..', '..')
 // A relative KELO_RENDERER_HOST_ADDON is taken from the working directory,
@@ -42,21 +43,6 @@ function originOf (url) {
   } catch (e) {
     return 'null'
   }
-}
-
-// Where a same-document navigation (history.pushState, a fragment change)
-// from |current| to |target| leads, or null when it must not: Chromium
-// keeps such a navigation within the document's origin. A page whose origin
-// is opaque (about:blank, data:) keeps its URL here.
-function sameDocumentUrl (current, target) {
-  let url
-  try {
-    url = new URL(target, current)
-  } catch (e) {
-    return null
-  }
-  const origin = originOf(current)
-  return origin !== 'null' && url.origin === origin ? url.href : null
 }
 
 class Page {
@@ -193,8 +179,10 @@ class Renderer {
         return this._storageOf(page.origin, args)
       case 'send':
         return this._answer(page, ...args)
-      case 'navigate':
-        return sameDocumentUrl(...args)
+      case 'historyUrl':
+        return historyStateUrl(...args)
+      case 'hashUrl':
+        return fragmentUrl(...args)
       default:
         throw new Error(`the page globals asked for ${operation}`)
     }
@@ -238,6 +226,13 @@ const testing = {
   installBench: (renderer) => addon.testing.installBench(renderer._id),
   exposeBareNative: (page, name) => addon.testing.exposeBareNative(page._id, name),
   callEach: (page, name, text, parse) => addon.testing.callEach(page._id, name, text, parse),
+  // Enters a new CefV8Context of |page| from native code, calls |action|,
+  // exits and calls |afterExit| while the context object lives; answers
+  // whether Enter() succeeded.
+  whileEntered: (page, action, afterExit) => addon.testing.whileEntered(page._id, action, afterExit),
+  // Pages opened afterwards get the global keloContextCreated: what a
+  // handler's OnContextCreated sees (testing_exports.h).
+  probeContextCreated: (renderer) => addon.testing.probeContextCreated(renderer._id),
   detachBrowser: (page) => addon.testing.detachBrowser(page._id),
   refuseEnter: (page) => addon.testing.refuseEnter(page._id),
   watchConversionLimits: (on) => addon.testing.watchConversionLimits(on),

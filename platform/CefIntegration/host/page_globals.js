@@ -5,7 +5,9 @@
 // renderer host. The reserved request host's name replaces RESERVED_HOST
 // before registration. Limits: the document is its URL and location only;
 // location has href and hash; history.state is the object given (Chromium
-// keeps a structured clone); no navigation leaves the document.
+// keeps a structured clone); no navigation leaves the document, and
+// same-document ones are never throttled; a SecurityError is an Error
+// named so, not a DOMException.
 ;(function (global) {
   // V8 requires the semicolon after a native declaration.
   native function KeloHost();
@@ -207,19 +209,11 @@
 
   // The document's URL: where the page was opened, then wherever a
   // same-document navigation took it (history.pushState or replaceState, a
-  // new location.hash); the frame reports it as its URL. Navigations to
-  // other documents are not served here.
+  // new location.hash; same_document.js says where, as Blink does); the
+  // frame reports it as its URL. Navigations to other documents are not
+  // served here.
   function documentUrl () {
     return KeloHost('url')
-  }
-  function navigateWithinDocument (method, url) {
-    var target = KeloHost('navigate', String(url))
-    if (target === null) {
-      throw domError('SecurityError', "Failed to execute '" + method +
-        "' on '" + (method === 'hash' ? 'Location' : 'History') +
-        "': the URL '" + url + "' cannot be reached from '" +
-        documentUrl() + "' within the document.")
-    }
   }
 
   var location = {
@@ -233,10 +227,8 @@
       return at < 0 || at === url.length - 1 ? '' : url.slice(at)
     },
     set: function (hash) {
-      var url = documentUrl()
-      var at = url.indexOf('#')
-      navigateWithinDocument('hash', (at < 0 ? url : url.slice(0, at)) +
-        '#' + String(hash).replace(/^#/, ''))
+      var url = KeloHost('hashUrl', documentUrl(), String(hash))
+      if (url !== null) KeloHost('setUrl', url)
     },
     enumerable: true
   })
@@ -247,7 +239,10 @@
   var historyState = null
   function changeHistory (method) {
     return function (state, title, url) {
-      if (url !== undefined && url !== null) navigateWithinDocument(method, url)
+      var answer = KeloHost('historyUrl', method, documentUrl(),
+        url === undefined || url === null ? null : String(url))
+      if (answer.refusal !== undefined) throw domError('SecurityError', answer.refusal)
+      KeloHost('setUrl', answer.url)
       historyState = state === undefined ? null : state
     }
   }
@@ -258,7 +253,11 @@
   Object.defineProperty(history, 'state', {
     get: function () { return historyState }, enumerable: true
   })
-  global.history = history
+  // A read-only accessor of the window, as in Chromium: assigning to it
+  // does nothing (a TypeError in strict code).
+  Object.defineProperty(global, 'history', {
+    get: function () { return history }, enumerable: true, configurable: true
+  })
 
   var document = {}
   Object.defineProperty(document, 'URL', { get: documentUrl, enumerable: true })

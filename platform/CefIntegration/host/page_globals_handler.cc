@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "renderer.h"
-#include "src/v8/strings.h"
 #include "src/v8/value.h"
 
 namespace renderer_host {
@@ -37,13 +36,14 @@ bool PageGlobalsHandler::Execute(const CefString& /*name*/,
     retval = CefV8Value::CreateString(page->frame->GetURL());
     return true;
   }
+  if (operation == "setUrl") {
+    if (arguments.size() > 1 && arguments[1]->IsString())
+      page->frame->SetURL(arguments[1]->GetStringValue());
+    return true;
+  }
   v8::Isolate* isolate = cefv8::BoundIsolate();
   v8::HandleScope scope(isolate);
   std::vector<v8::Local<v8::Value>> values;
-  // Node resolves a navigation's URL against the document's.
-  if (operation == "navigate") {
-    values.push_back(cefv8::ToV8String(isolate, page->frame->GetURL()));
-  }
   for (size_t i = 1; i < arguments.size(); ++i) {
     values.push_back(
         static_cast<cefv8::CefV8ValueImpl*>(arguments[i].get())->Get(isolate));
@@ -55,8 +55,6 @@ bool PageGlobalsHandler::Execute(const CefString& /*name*/,
     exception = error;
     return true;
   }
-  if (operation == "navigate" && result->IsString())
-    page->frame->SetURL(cefv8::ToCefString(isolate, result));
   retval = cefv8::CefV8ValueImpl::Wrap(isolate, result, page->context.get());
   return true;
 }

@@ -8,9 +8,10 @@ namespace renderer_host {
 class Renderer;
 
 // Serves the page globals' one native function, KeloHost(operation, ...):
-// timers and the document's URL here (they belong to the page's frame),
-// everything else (console, localStorage, requests, resolving a
-// same-document navigation's URL) in Node through Renderer::CallHost. Calls
+// timers and the document's URL (read, or set by a same-document
+// navigation) here, as they belong to the page's frame; everything else
+// (console, localStorage, requests, where a same-document navigation leads)
+// in Node through Renderer::CallHost. Calls
 // after Detach(), or from no page of the renderer, are not handled.
 class PageGlobalsHandler : public CefV8Handler {
  public:

@@ -7,6 +7,7 @@
 #include "page_globals_handler.h"
 #include "src/common/process_message_impl.h"
 #include "src/v8/extension.h"
+#include "src/v8/microtasks_scope.h"
 #include "src/v8/page_context.h"
 #include "src/v8/page_script_scope.h"
 #include "src/v8/process_microtasks.h"
@@ -144,10 +145,27 @@ Page* Renderer::OpenPage(int page_id, int browser_id, const std::string& url) {
   Page* opened = page.get();
   pages_.push_back(std::move(page));
   pages_by_record_[context->record()] = opened;
-  if (cefIntegration::RenderDelegate* render_delegate = delegate())
-    render_delegate->OnContextCreated(browser.get(), frame.get(),
-                                      context.get());
+  TellContextCreated(*opened);
   return opened;
+}
+
+// As CEF calls OnContextCreated: with the new context entered, in a
+// microtask scope of its own (its microtasks run when it returns, unless an
+// outer level is open).
+void Renderer::TellContextCreated(const Page& page) {
+  cefIntegration::RenderDelegate* render_delegate = delegate();
+  if (!render_delegate && !context_created_probe_)
+    return;
+  v8::Isolate* isolate = cefv8::BoundIsolate();
+  v8::HandleScope scope(isolate);
+  v8::Context::Scope entered(page.context->Handle(isolate));
+  cefv8::MicrotasksScope microtasks(page.context->record()->microtasks());
+  if (render_delegate) {
+    render_delegate->OnContextCreated(page.browser.get(), page.frame.get(),
+                                      page.context.get());
+  }
+  if (context_created_probe_)
+    context_created_probe_(page.context);
 }
 
 std::vector<int> Renderer::ReleasePage(Page& page, const Release& how) {
@@ -290,7 +308,8 @@ void Renderer::ReportUncaughtException(const cefv8::PageRecord& record,
       v8::Integer::New(isolate,
                        message->GetStartColumn(context).FromMaybe(0) + 1),
       try_catch.Exception()};
-  cefv8::PageScriptScope script(*it->second->context);
+  cefv8::PageScriptScope script(*it->second->context,
+                                cefv8::PageScriptScope::Kind::kFunctionCall);
   report->Get(isolate)
       .As<v8::Function>()
       ->Call(script.context(), script.context()->Global(), 5, argv)

@@ -4,6 +4,7 @@
 #include <v8.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,7 +63,8 @@ class Renderer {
   }
 
   // A new frame of |browser_id| (made on first use) with a new context, told
-  // to the delegate. Null when the context cannot be made.
+  // to the delegate as CEF tells it (entered, in a microtask scope). Null
+  // when the context cannot be made.
   Page* OpenPage(int page_id, int browser_id, const std::string& url);
   // How a page goes: |with_frame| false passes no frame to
   // OnContextReleased; |with_browser| false means its browser went first.
@@ -130,6 +132,14 @@ class Renderer {
   // Releases every page, closes the log and lets the worker's handler go.
   void Close();
 
+  // For tests of the host: |probe| is told of every context made from now
+  // on, right after the delegate and in the same scope.
+  using ContextCreatedProbe =
+      std::function<void(CefRefPtr<cefv8::CefV8ContextImpl>)>;
+  void SetContextCreatedProbe(ContextCreatedProbe probe) {
+    context_created_probe_ = std::move(probe);
+  }
+
  private:
   struct Timer {
     int id;
@@ -151,6 +161,7 @@ class Renderer {
   };
 
   CefRefPtr<Browser> BrowserOf(int browser_id);
+  void TellContextCreated(const Page& page);
   std::vector<int> ReleaseSubframes(const Page& main, const Release& how);
   static void CallExposed(const v8::FunctionCallbackInfo<v8::Value>& info);
 
@@ -168,6 +179,7 @@ class Renderer {
   int next_timer_id_ = 1;
   int64 next_frame_id_ = 1;
   bool closed_ = false;
+  ContextCreatedProbe context_created_probe_;
 };
 
 }  // namespace renderer_host

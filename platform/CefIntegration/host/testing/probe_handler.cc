@@ -75,6 +75,20 @@ CefRefPtr<CefV8Value> Call(const CefV8ValueList& arguments) {
   return report.value();
 }
 
+CefRefPtr<CefV8Value> Eval(CefRefPtr<CefV8Value> source) {
+  CefRefPtr<CefV8Value> result;
+  CefRefPtr<CefV8Exception> exception;
+  CefV8Context::GetCurrentContext()->Eval(source->GetStringValue(), "", 0,
+                                          result, exception);
+  return Report()
+      .Set("result", result)
+      .Set("threw", exception != nullptr)
+      .Set("message", exception
+                          ? CefV8Value::CreateString(exception->GetMessage())
+                          : nullptr)
+      .value();
+}
+
 bool Same(CefRefPtr<CefV8Context> a, CefRefPtr<CefV8Context> b) {
   return a && b && a->IsSame(b);
 }
@@ -167,6 +181,8 @@ bool ProbeHandler::Execute(const CefString& name,
     retval = object;
   } else if (op == "call") {
     retval = Call(arguments);
+  } else if (op == "eval" && count > 1) {
+    retval = Eval(arguments[1]);
   } else if (op == "throw" && count > 1) {
     exception = arguments[1]->GetStringValue();
   } else if (op == "keep" && count > 1) {

@@ -14,6 +14,8 @@ namespace renderer_host {
 //   'call', f, recv, ...  f.ExecuteFunctionWithContext(current context,
 //                          recv or none when null, args): {result, threw,
 //                          message}
+//   'eval', source        CefV8Context::Eval of source in the current
+//                          context: {result, threw, message}
 //   'throw', text         sets the exception text
 //   'keep', v / 'kept'    holds v beyond the call / answers it
 //   'remember'            holds the current context

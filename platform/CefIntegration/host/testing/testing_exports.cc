@@ -11,6 +11,7 @@
 #include "src/v8/page_record.h"
 #include "src/v8/strings.h"
 #include "src/v8/value.h"
+#include "standin/process.h"
 #include "testing/probe_handler.h"
 
 namespace renderer_host {
@@ -116,6 +117,74 @@ void CallEach(const v8::FunctionCallbackInfo<v8::Value>& info) {
         ->Call(context, receiver, 1, &argument)
         .IsEmpty();
   }
+}
+
+// Enters a new CefV8Context of the page, as a handler would from native
+// code, calls the Node function |action|, exits and calls |afterExit| while
+// the context object still exists; answers what Enter() answered. Messages
+// sent meanwhile are delivered afterwards.
+void WhileEntered(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  Renderer* renderer = nullptr;
+  Page* page = LivePageArgument(info, 0, &renderer);
+  if (!page || !info[1]->IsFunction())
+    return;
+  standin::ProcessScope process(renderer->process());
+  v8::HandleScope scope(isolate);
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  CefRefPtr<CefV8Context> context =
+      cefv8::CefV8ContextImpl::From(page->context->Handle(isolate));
+  const bool entered = context->Enter();
+  if (entered) {
+    info[1]
+        .As<v8::Function>()
+        ->Call(node, v8::Undefined(isolate), 0, nullptr)
+        .IsEmpty();
+    context->Exit();
+    if (info[2]->IsFunction()) {
+      info[2]
+          .As<v8::Function>()
+          ->Call(node, v8::Undefined(isolate), 0, nullptr)
+          .IsEmpty();
+    }
+  }
+  renderer->RunQueuedMessages();
+  info.GetReturnValue().Set(entered);
+}
+
+// Where a handler's OnContextCreated runs: each page made afterwards gets
+// the global keloContextCreated, {inContext, currentIsNew, enteredIsNew,
+// jobRanAfterEval}: what the static context functions answered there, and
+// whether a job that a CefV8Context::Eval there queued had already run when
+// Eval returned.
+void ProbeContextCreated(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  Renderer* renderer = RendererArgument(info, 0);
+  if (!renderer)
+    return;
+  renderer->SetContextCreatedProbe(
+      [](CefRefPtr<cefv8::CefV8ContextImpl> context) {
+        CefRefPtr<CefV8Value> report =
+            CefV8Value::CreateObject(nullptr, nullptr);
+        auto set = [&report](const char* key, bool value) {
+          report->SetValue(key, CefV8Value::CreateBool(value),
+                           V8_PROPERTY_ATTRIBUTE_NONE);
+        };
+        CefRefPtr<CefV8Context> current = CefV8Context::GetCurrentContext();
+        CefRefPtr<CefV8Context> entered = CefV8Context::GetEnteredContext();
+        set("inContext", CefV8Context::InContext());
+        set("currentIsNew", current && current->IsSame(context.get()));
+        set("enteredIsNew", entered && entered->IsSame(context.get()));
+        CefRefPtr<CefV8Value> retval;
+        CefRefPtr<CefV8Exception> exception;
+        context->Eval(
+            "var jobRan = false; Promise.resolve().then(function () { jobRan "
+            "= true })",
+            "", 0, retval, exception);
+        CefRefPtr<CefV8Value> global = context->GetGlobal();
+        set("jobRanAfterEval", global->GetValue("jobRan")->GetBoolValue());
+        global->SetValue("keloContextCreated", report,
+                         V8_PROPERTY_ATTRIBUTE_NONE);
+      });
 }
 
 void DetachBrowser(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -249,6 +318,8 @@ void InstallTestingExports(v8::Local<v8::Context> context,
                       {"installBench", &InstallBench},
                       {"exposeBareNative", &ExposeBareNative},
                       {"callEach", &CallEach},
+                      {"whileEntered", &WhileEntered},
+                      {"probeContextCreated", &ProbeContextCreated},
                       {"detachBrowser", &DetachBrowser},
                       {"refuseEnter", &RefuseEnter},
                       {"watchConversionLimits", &WatchConversionLimits},

@@ -25,6 +25,17 @@ namespace renderer_host {
 //                              calls each function of the page's global
 //                              array |name| from native code with |text|,
 //                              or a fresh JSON.parse copy of it
+//   whileEntered(page, action, afterExit)
+//                              enters a new CefV8Context of the page from
+//                              native code, calls |action|, exits and calls
+//                              |afterExit| (optional) while the context
+//                              object lives; answers whether Enter()
+//                              succeeded
+//   probeContextCreated(renderer)
+//                              pages made afterwards get the global
+//                              keloContextCreated: what a handler's
+//                              OnContextCreated sees (see
+//                              ProbeContextCreated)
 //   detachBrowser(page)        the page's context answers no browser from
 //                              then on (GetBrowser() is null), as CEF's does
 //                              for a frame whose browser it does not know

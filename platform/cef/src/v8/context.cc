@@ -69,8 +69,11 @@ bool CefV8ContextImpl::Enter() {
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
-  Handle(isolate)->Enter();
+  if (!microtasks_scope_)
+    microtasks_scope_ =
+        std::make_unique<MicrotasksScope>(record_->microtasks());
   ++enter_count_;
+  Handle(isolate)->Enter();
   return true;
 }
 
@@ -86,7 +89,8 @@ bool CefV8ContextImpl::Exit() {
   if (!record_->context().Holds(entered))
     return false;
   entered->Exit();
-  --enter_count_;
+  if (--enter_count_ == 0)
+    microtasks_scope_.reset();
   return true;
 }
 
@@ -107,7 +111,7 @@ bool CefV8ContextImpl::Eval(const CefString& code,
     return false;
   v8::Isolate* isolate = BoundIsolate();
   v8::HandleScope scope(isolate);
-  PageScriptScope script(*this);
+  PageScriptScope script(*this, PageScriptScope::Kind::kScriptRun);
   v8::Local<v8::Context> context = script.context();
   v8::ScriptOrigin origin(isolate, ToV8String(isolate, script_url),
                           start_line > 0 ? start_line - 1 : 0);

@@ -3,8 +3,11 @@
 
 #include <v8.h>
 
+#include <memory>
+
 #include "include/cef_v8.h"
 #include "isolate_binding.h"
+#include "microtasks_scope.h"
 #include "page_record.h"
 #include "thread_ref_count.h"
 
@@ -23,7 +26,10 @@ struct ProcessExtensions;
 // page still running) is valid, but GetBrowser() and GetFrame() answer null,
 // since Chromium finds no frame for a detached context. While script is
 // forbidden (script_forbidden.h) Enter() fails and GetGlobal(), GetBrowser()
-// and GetFrame() answer null for every context.
+// and GetFrame() answer null for every context. Enter() opens a microtask
+// scope (microtasks_scope.h), one per object however often it is entered,
+// and the matching last Exit() closes it: it counts toward Blink's nesting
+// limit, and the microtasks run then unless an outer level is open.
 class CefV8ContextImpl final : public CefV8Context {
  public:
   explicit CefV8ContextImpl(PageRecord* record);
@@ -83,6 +89,7 @@ class CefV8ContextImpl final : public CefV8Context {
   CefRefPtr<PageRecord> record_;
   int generation_;
   int enter_count_ = 0;
+  std::unique_ptr<MicrotasksScope> microtasks_scope_;
 
   IMPLEMENT_THREAD_BOUND_REFCOUNTING(CefV8ContextImpl);
 };

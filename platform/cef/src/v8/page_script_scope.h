@@ -4,26 +4,28 @@
 #include <v8.h>
 
 #include "context.h"
+#include "microtasks_scope.h"
 
 namespace cefv8 {
 
 // Runs page script as Chromium's script runner does: in the page's context,
 // under its simulated process, with every exception caught here (Node must
 // never see a page's exception: it cannot report one from a foreign context),
-// and with the microtasks of the process performed once the outermost page
-// script returns (process_microtasks.h). Needs a HandleScope around it.
+// and as one level of script nesting, whose microtasks are performed when
+// the outermost level ends (microtasks_scope.h). Needs a HandleScope around
+// it.
 //
-// Each scope is one script run or function call of the embedder's, as
-// Blink's V8ScriptRunner counts them: it refuses one nested kMaxScriptDepth
-// deep, and throws a RangeError in the page instead. Blink's own calls of
-// error handlers, which the renderer host makes through a scope too, are
-// not refused here.
+// Blink's V8ScriptRunner refuses a function call when kMaxScriptDepth levels
+// are open, but a script run (page script, CefV8Context::Eval) only when
+// more are: script runs nest one deeper. A refused one throws a RangeError
+// in the page instead. Blink's own calls of error handlers, which the
+// renderer host makes through a scope too, are not refused here.
 class PageScriptScope {
  public:
   static constexpr int kMaxScriptDepth = 44;
+  enum class Kind { kScriptRun, kFunctionCall };
 
-  explicit PageScriptScope(CefV8ContextImpl& context);
-  ~PageScriptScope();
+  PageScriptScope(CefV8ContextImpl& context, Kind kind);
   PageScriptScope(const PageScriptScope&) = delete;
   PageScriptScope& operator=(const PageScriptScope&) = delete;
 
@@ -34,13 +36,18 @@ class PageScriptScope {
   bool MayRun();
 
  private:
-  void PerformCheckpoints();
-
   IsolateProcessScope process_;
   v8::Local<v8::Context> context_;
   v8::Context::Scope context_scope_;
   v8::TryCatch try_catch_;
   bool too_deep_;
+  // Counted as running until its microtasks have run too.
+  struct Running {
+    Running();
+    ~Running();
+  } running_;
+  // Last: its microtasks run inside the page's context and TryCatch.
+  MicrotasksScope microtasks_;
 };
 
 // Whether page script is running: the embedder's tasks (process messages)

@@ -487,7 +487,7 @@ CefRefPtr<CefV8Value> CefV8ValueImpl::ExecuteFunctionWithContext(
     return CallIn(isolate->GetCurrentContext(), try_catch, nullptr, receiver,
                   argc, argv);
   }
-  PageScriptScope script(*page);
+  PageScriptScope script(*page, PageScriptScope::Kind::kFunctionCall);
   if (!script.MayRun()) {
     Caught(script.context(), script.try_catch(), Catch::kVerbose);
     return nullptr;
