@@ -55,22 +55,12 @@ struct IndexedRegistration {
 
 // The event table's order: by name, then in list order, which is the order
 // of the ids, since a list only grows at its end, with a new id each time.
-// Also finds the records of one name.
 struct IndexedRegistrationOrder {
-  using is_transparent = void;
   bool operator()(const IndexedRegistration& left,
                   const IndexedRegistration& right) const {
     if (left.name != right.name)
       return left.name->first < right.name->first;
     return left.record->registerId < right.record->registerId;
-  }
-  bool operator()(const IndexedRegistration& left,
-                  const EventName& right) const {
-    return left.name->first < right;
-  }
-  bool operator()(const EventName& left,
-                  const IndexedRegistration& right) const {
-    return left < right.name->first;
   }
 };
 

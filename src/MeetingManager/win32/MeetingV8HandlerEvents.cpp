@@ -101,14 +101,13 @@ bool MeetingV8Handler::RegisterEvent(EventName eventName,
   EventRegistrationList& records = entry->second;
   ContextEntries& entries = ContextEntriesOf(context);
 
-  // A same registration has the caller's context: it is among the caller
-  // index's records of the name, in list order. The context is the calling
-  // page's, also for a function of another page of its origin, as it has
-  // always been: such a function is a registration of the calling page.
-  const auto [first, end] = entries.registrations.equal_range(eventName);
-  for (auto indexed = first; indexed != end; ++indexed) {
-    const EventRegistration& record = *indexed->record;
-    if (record.browserId == nIdentifier && record.callback->IsSame(callback) &&
+  // A same registration has the caller's context, so it is listed in the
+  // caller's index, which tells without asking V8. The context is the
+  // calling page's, also for a function of another page of its origin, as
+  // it has always been: such a function is a registration of that page.
+  for (const EventRegistration& record : records) {
+    if (!record.removed && record.entries == &entries &&
+        record.browserId == nIdentifier && record.callback->IsSame(callback) &&
         record.receiver->IsSame(receiver)) {
       HANDLER_LOG(Error) << "RegisterEvent have same eventName:"
                          << EventNameText(eventName)
