@@ -76,6 +76,56 @@ function contextRelease (output) {
   return rows
 }
 
+// context_index.js: "small page <N> <time> <ratio>x" rows compare each N
+// with the first; "one name <count> <own names> <one name> <ratio>x"; with
+// a baseline build, "full page <N> <before> <after> <ratio>x" and
+// "memory per entry <N> <before> B <after> B <ratio>x".
+function contextIndex (output) {
+  const time = `${NUMBER} (us|ms)`
+  const small = []
+  const rows = []
+  const patterns = [
+    [new RegExp(`^small page\\s+(\\d+)\\s+${time}\\s+${NUMBER}x$`), (m) => {
+      small.push({ size: m[1], text: `${m[2]} ${m[3]}`, ms: toMilliseconds(m[2], m[3]) })
+    }],
+    [new RegExp(`^one name\\s+(\\d+)\\s+${time}\\s+${time}\\s+${NUMBER}x$`), (m) => rows.push({
+      what: `${m[1]} registrations from one page: under one name against each under a name of its own (all of them)`,
+      baseline: `${m[2]} ${m[3]}`,
+      measured: `${m[4]} ${m[5]}`,
+      ratio: toMilliseconds(m[4], m[5]) / toMilliseconds(m[2], m[3]),
+      target: null
+    })],
+    [new RegExp(`^full page\\s+(\\d+)\\s+${time}\\s+${time}\\s+${NUMBER}x$`), (m) => rows.push({
+      what: `release of a page holding all ${m[1]} registrations and ${m[1]} render objects: this build against the baseline build`,
+      baseline: `${m[2]} ${m[3]}`,
+      measured: `${m[4]} ${m[5]}`,
+      ratio: toMilliseconds(m[4], m[5]) / toMilliseconds(m[2], m[3]),
+      target: 1.0
+    })],
+    [new RegExp(`^memory per entry\\s+(\\d+)\\s+${NUMBER} B\\s+${NUMBER} B\\s+${NUMBER}x$`), (m) => rows.push({
+      what: `memory per entry (a registration and a render object, ${m[1]} of each, beyond the page's own functions and objects): this build against the baseline build`,
+      baseline: `${m[2]} B`,
+      measured: `${m[3]} B`,
+      ratio: Number(m[3]) / Number(m[2]),
+      target: null
+    })]
+  ]
+  for (const line of output.split('\n')) {
+    for (const [pattern, take] of patterns) {
+      const match = pattern.exec(line.trim())
+      if (match) take(match)
+    }
+  }
+  const smallRows = small.slice(1).map((after) => ({
+    what: `release of a page holding 10 registrations and 10 render objects: other pages holding N=${after.size} against N=${small[0].size}`,
+    baseline: small[0].text,
+    measured: after.text,
+    ratio: after.ms / small[0].ms
+  }))
+  if (smallRows.length + rows.length === 0) throw new Error('no figures in the output of context_index.js')
+  return [...smallRows, ...rows]
+}
+
 function toMilliseconds (value, unit) {
   return unit === 'us' ? Number(value) / 1000 : Number(value)
 }
@@ -165,5 +215,13 @@ function startup (output, arch) {
 }
 
 module.exports = {
-  nativeCall, eventDelivery, onceDelivery, contextRelease, logRecord, pageTextRecord, startup, NotMeasured
+  nativeCall,
+  eventDelivery,
+  onceDelivery,
+  contextRelease,
+  contextIndex,
+  logRecord,
+  pageTextRecord,
+  startup,
+  NotMeasured
 }

@@ -2,44 +2,16 @@
 #define SRC_MEETINGMANAGER_WIN32_MEETINGV8HANDLER_H_
 
 #include <atomic>
-#include <list>
-#include <map>
-#include <memory>
 #include <memory_resource>
 #include <set>
-#include <string>
 #include <vector>
 
-#include "MeetingManager/win32/EventName.h"
-#include "MeetingManager/win32/RenderObjectKey.h"
-#include "include/cef_v8.h"
 #include "CefIntegration.h"
+#include "MeetingManager/win32/EventName.h"
+#include "MeetingManager/win32/HandlerTables.h"
+#include "include/cef_v8.h"
 
 namespace KeloClientSubProcess {
-
-// One page function registered under an event name.
-struct EventRegistration {
-  CefRefPtr<CefV8Context> context;
-  CefRefPtr<CefV8Value> receiver;
-  CefRefPtr<CefV8Value> callback;
-  int32 browserId;
-  uint32 registerId;
-  // Set instead of erasing while a delivery walks the list; the record is
-  // erased when the outermost delivery ends.
-  bool removed = false;
-};
-
-using EventRegistrationList = std::pmr::list<EventRegistration>;
-using EventRegistrationTable = std::pmr::map<EventName, EventRegistrationList>;
-
-// One value shared under a key, with the browser that stored it and the
-// browsers that fetched it and have not released it.
-struct RenderObjectRecord {
-  CefRefPtr<CefV8Context> context;
-  CefRefPtr<CefV8Value> value;
-  uint32 ownerBrowserId;
-  std::set<uint32> refBrowsers;
-};
 
 // The renderer side of the worker: serves the keloClient extension's native
 // functions and receives the CEF integration library's render callbacks.
@@ -111,15 +83,27 @@ class MeetingV8Handler : public CefV8Handler,
                  CefRefPtr<CefValue> param,
                  int32 transmitBrowser);
 
-  // Context release clean-up, one table each.
-  void ReleaseContextEventRegistrations(CefRefPtr<CefV8Context> context,
+  // Context release clean-up, one table each, of what the released
+  // context's index lists (none when it holds nothing).
+  void ReleaseContextEventRegistrations(const ContextEntries* released,
                                         int32 nIdentifier);
-  void ReleaseContextRenderObjects(CefRefPtr<CefV8Context> context);
+  void EraseEventNamesLeftEmpty();
+  void ReleaseContextRenderObjects(const ContextEntries* released);
+
+  // The per-context index: a context's entries, found among the live ones;
+  // the removal of one entry from it, which lets an emptied index go.
+  ContextEntriesList::iterator FindContextEntries(
+      const CefRefPtr<CefV8Context>& context);
+  ContextEntries& ContextEntriesOf(const CefRefPtr<CefV8Context>& context);
+  void ForgetEventRegistration(EventRegistrationTable::iterator entry,
+                               EventRegistrationList::iterator record);
+  void ForgetRenderObject(RenderObjectTable::iterator stored);
+  void EraseIfEmpty(ContextEntries* entries);
 
   // Changes of the event table that stay sound while deliveries run.
   class EventDeliveryScope;
   template <typename Matches>
-  int RemoveEventRegistrationsIf(EventRegistrationList& records,
+  int RemoveEventRegistrationsIf(EventRegistrationTable::iterator entry,
                                  Matches matches);
   void RemoveEventRegistration(EventRegistrationList& records,
                                EventRegistrationList::iterator record);
@@ -155,17 +139,19 @@ class MeetingV8Handler : public CefV8Handler,
                           CefRefPtr<CefV8Value>& retval,
                           CefString& exception);
 
-  // The tables' nodes come from pools of their own, so they lie close
-  // together however pages interleave their calls: the context release
-  // walks every node, and scattered over the heap they cost a cache miss
-  // each once the tables outgrow the cache. Declared first: it must outlive
-  // the tables.
+  // The nodes of the tables and of the contexts' indexes come from a pool of
+  // their own, so they lie close together however pages interleave their
+  // calls: scattered over the heap, a walk over them costs a cache miss per
+  // node once they outgrow the cache. Declared first: it must outlive them.
   std::pmr::unsynchronized_pool_resource tableNodes;
   EventRegistrationTable eventRegistrations{&tableNodes};
-  // Records are held in the map's nodes, so the walk reads each record's
-  // context where it finds the entry.
-  std::pmr::map<std::wstring, RenderObjectRecord, RenderObjectKeyOrder>
-      renderObjects{&tableNodes};
+  // Records are held in the map's nodes.
+  RenderObjectTable renderObjects{&tableNodes};
+  // Beside the tables, what each context holds in them; and the names that
+  // an unregistration left without registrations, which the next release
+  // erases, whichever context it releases.
+  ContextEntriesList contextEntries{&tableNodes};
+  std::set<EventName> eventNamesLeftEmpty;
   mutable std::atomic<int32> refCount{0};
 
   // Event deliveries running now (they nest when a callback fires), the

@@ -1,5 +1,7 @@
 #include "MeetingManager/win32/MeetingV8Handler.h"
 
+#include <iterator>
+
 #include "MeetingManager/win32/HandlerLog.h"
 #include "MeetingManager/win32/NativeCall.h"
 
@@ -19,12 +21,15 @@ CefRefPtr<CefV8Value> ElementAfterName(CefRefPtr<CefV8Value> list) {
 
 // One pass in list order that steps past a record before removing it.
 template <typename Matches>
-int MeetingV8Handler::RemoveEventRegistrationsIf(EventRegistrationList& records,
-                                                 Matches matches) {
+int MeetingV8Handler::RemoveEventRegistrationsIf(
+    EventRegistrationTable::iterator entry,
+    Matches matches) {
+  EventRegistrationList& records = entry->second;
   int removed = 0;
   for (auto next = records.begin(); next != records.end();) {
     const auto record = next++;
     if (!record->removed && matches(*record)) {
+      ForgetEventRegistration(entry, record);
       RemoveEventRegistration(records, record);
       ++removed;
     }
@@ -92,11 +97,17 @@ bool MeetingV8Handler::RegisterEvent(EventName eventName,
   }
   const CefRefPtr<CefV8Context>& context = caller->context;
   const int32 nIdentifier = caller->browserId;
-  EventRegistrationList& records = eventRegistrations[eventName];
+  const auto entry = eventRegistrations.try_emplace(eventName).first;
+  EventRegistrationList& records = entry->second;
+  ContextEntries& entries = ContextEntriesOf(context);
 
+  // A same registration has the caller's context, so it is listed in the
+  // caller's index, which tells without asking V8. The context is the
+  // calling page's, also for a function of another page of its origin, as
+  // it has always been: such a function is a registration of that page.
   for (const EventRegistration& record : records) {
-    if (!record.removed && record.browserId == nIdentifier &&
-        record.callback->IsSame(callback) && record.context->IsSame(context) &&
+    if (!record.removed && record.entries == &entries &&
+        record.browserId == nIdentifier && record.callback->IsSame(callback) &&
         record.receiver->IsSame(receiver)) {
       HANDLER_LOG(Error) << "RegisterEvent have same eventName:"
                          << EventNameText(eventName)
@@ -108,7 +119,9 @@ bool MeetingV8Handler::RegisterEvent(EventName eventName,
   }
 
   ++g_registerId;
-  records.push_back({context, receiver, callback, nIdentifier, g_registerId});
+  records.push_back(
+      {context, receiver, callback, nIdentifier, g_registerId, &entries});
+  entries.registrations.insert({entry, std::prev(records.end())});
   HANDLER_LOG(Info) << "RegisterEvent eventName:" << EventNameText(eventName)
                     << ", g_registerId:" << g_registerId
                     << ", from nIdentifier:" << nIdentifier;
@@ -128,11 +141,13 @@ bool MeetingV8Handler::UnregisterEvent(EventName eventName, uint32 registerId) {
     return true;
   }
   // Id 0 stands for every registration of the caller's browser.
-  const int uCount = RemoveEventRegistrationsIf(
-      entry->second, [&](const EventRegistration& record) {
+  const int uCount =
+      RemoveEventRegistrationsIf(entry, [&](const EventRegistration& record) {
         return registerId == 0 ? record.browserId == nIdentifier
                                : record.registerId == registerId;
       });
+  if (CountEventRegistrations(entry->second) == 0)
+    eventNamesLeftEmpty.insert(entry->first);
   HANDLER_LOG(Info) << "UnregisterEvent eventName:" << EventNameText(eventName)
                     << ", registerId:" << registerId
                     << ", from nIdentifier:" << nIdentifier
@@ -140,25 +155,39 @@ bool MeetingV8Handler::UnregisterEvent(EventName eventName, uint32 registerId) {
   return true;
 }
 
+// The released context's records in the table's order: name by name, each
+// name's in list order. A name goes once its list holds no registration.
 void MeetingV8Handler::ReleaseContextEventRegistrations(
-    CefRefPtr<CefV8Context> context,
+    const ContextEntries* released,
     int32 nIdentifier) {
-  for (auto entry = eventRegistrations.begin();
-       entry != eventRegistrations.end();) {
-    const auto current = entry++;
-    RemoveEventRegistrationsIf(
-        current->second, [&](const EventRegistration& record) {
-          if (!record.context->IsSame(context))
-            return false;
-          HANDLER_LOG(Error) << "do.it callback OnContextReleased key:"
-                             << EventNameText(current->first)
-                             << ", nIdentifier:" << nIdentifier;
-          return true;
-        });
-    // Also names that an unregistration emptied earlier.
-    if (CountEventRegistrations(current->second) == 0)
-      EraseEventName(current);
+  if (released) {
+    const auto end = released->registrations.end();
+    for (auto indexed = released->registrations.begin(); indexed != end;) {
+      const auto entry = indexed->name;
+      for (; indexed != end && indexed->name == entry; ++indexed) {
+        HANDLER_LOG(Error) << "do.it callback OnContextReleased key:"
+                           << EventNameText(entry->first)
+                           << ", nIdentifier:" << nIdentifier;
+        RemoveEventRegistration(entry->second, indexed->record);
+      }
+      if (CountEventRegistrations(entry->second) == 0)
+        EraseEventName(entry);
+    }
   }
+  EraseEventNamesLeftEmpty();
+}
+
+// Names that an unregistration emptied go with any release, also one of a
+// context that holds nothing; those registered again since then stay.
+void MeetingV8Handler::EraseEventNamesLeftEmpty() {
+  for (const EventName& name : eventNamesLeftEmpty) {
+    const auto entry = eventRegistrations.find(name);
+    if (entry != eventRegistrations.end() &&
+        CountEventRegistrations(entry->second) == 0) {
+      EraseEventName(entry);
+    }
+  }
+  eventNamesLeftEmpty.clear();
 }
 
 }  // namespace KeloClientSubProcess

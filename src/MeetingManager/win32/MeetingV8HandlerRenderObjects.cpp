@@ -101,14 +101,18 @@ bool MeetingV8Handler::SetRenderObject(const CefString& /*name*/,
   const int32 callerId = caller->browserId;
 
   // A new value under a taken key replaces the old entry whoever owns or
-  // holds it; the old owner is named before the new record goes in.
+  // holds it; the old owner is named before the new record goes in. The
+  // entry moves to the index of the caller's context.
   auto [stored, isNew] = renderObjects.try_emplace(ToRenderObjectKey(key));
   if (!isNew) {
     HANDLER_LOG(Error) << "do.it RenderObject is exist, it is created by: "
                        << stored->second.ownerBrowserId;
+    ForgetRenderObject(stored);
   }
+  ContextEntries& entries = ContextEntriesOf(caller->context);
   stored->second = RenderObjectRecord{
-      caller->context, value, static_cast<uint32>(callerId), {}};
+      caller->context, value, static_cast<uint32>(callerId), {}, &entries};
+  entries.renderObjects.insert(stored);
 
   retval = CefV8Value::CreateBool(true);
   HANDLER_LOG(Info) << "do.it RenderObject set object identifier:" << callerId
@@ -201,17 +205,18 @@ bool MeetingV8Handler::DeleteRenderObject(const CefString& /*name*/,
   }
   retval = CefV8Value::CreateBool(true);
   HANDLER_LOG(Info) << "do.it RenderObject DeleteRenderObject:" << KeyText(key);
+  ForgetRenderObject(stored);
   renderObjects.erase(stored);
   return true;
 }
 
+// The released context's entries, in the table's order.
 void MeetingV8Handler::ReleaseContextRenderObjects(
-    CefRefPtr<CefV8Context> context) {
-  for (auto next = renderObjects.begin(); next != renderObjects.end();) {
-    const auto entry = next++;
+    const ContextEntries* released) {
+  if (!released)
+    return;
+  for (const RenderObjectTable::iterator entry : released->renderObjects) {
     const RenderObjectRecord& record = entry->second;
-    if (!record.context->IsSame(context))
-      continue;
     const std::wstring keyText = RecordField(entry->first);
     if (!record.refBrowsers.empty()) {
       HANDLER_LOG(Error) << "do.it RenderObject OnContextReleased key:"
