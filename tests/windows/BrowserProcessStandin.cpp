@@ -2,7 +2,7 @@
 // starts workers (KeloMeeting.worker.exe beside this program) and waits for
 // them, so that they and their crash server belong to its session.
 //
-//   browser_process_standin [--workers=N] [--refuse-pipe]
+//   browser_process_standin [--workers=N] [--squat-pipe]
 //                           [--start-server] [--stall-client]
 //                           [--worker-env=NAME=VALUE] [--register-itself]
 //                           [--end-server-at=NAME |
@@ -12,8 +12,9 @@
 //
 // --workers=N      starts N workers at once (default 1), each with the
 //                  arguments after "--" and this program's standard output
-// --refuse-pipe    first opens the session's crash server pipe itself,
-//                  refusing every client
+// --squat-pipe     first opens the session's crash server pipe itself,
+//                  lets every client in and reads what it writes; prints
+//                  "squatter read <bytes>" at the end
 // --start-server   first starts the session's crash server, as the first
 //                  worker would, and waits until it listens
 // --stall-client   the same, then connects to its pipe and sends nothing for
@@ -61,7 +62,7 @@ namespace {
 
 struct Options {
   int workers = 1;
-  bool refusePipe = false;
+  bool squatPipe = false;
   bool startServer = false;
   bool stallClient = false;
   bool registerItself = false;
@@ -78,8 +79,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
     const std::wstring argument = argv[i];
     if (argument.rfind(L"--workers=", 0) == 0)
       options->workers = _wtoi(argument.c_str() + 10);
-    else if (argument == L"--refuse-pipe")
-      options->refusePipe = true;
+    else if (argument == L"--squat-pipe")
+      options->squatPipe = true;
     else if (argument == L"--start-server")
       options->startServer = true;
     else if (argument == L"--stall-client")
@@ -109,16 +110,46 @@ KeloClientSubProcess::CrashSession OwnSession() {
   return {GetCurrentProcessId(), creation};
 }
 
-// A pipe of the session's name whose empty DACL lets no client in.
-HANDLE RefusingPipe() {
-  SECURITY_DESCRIPTOR descriptor;
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  ACL acl;
-  InitializeAcl(&acl, sizeof(acl), ACL_REVISION);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
-  return CreateNamedPipeW(OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
-                          PIPE_TYPE_MESSAGE, 1, 64, 64, 0, &attributes);
+// A pipe of the session's name, opened first by this program with default
+// security: every client of the user gets in, and what they write is
+// counted.
+struct SquattedPipe {
+  HANDLE pipe;
+  DWORD bytesRead = 0;
+};
+
+DWORD WINAPI ReadClients(void* parameter) {
+  auto& squatted = *static_cast<SquattedPipe*>(parameter);
+  for (;;) {
+    if (!ConnectNamedPipe(squatted.pipe, nullptr) &&
+        GetLastError() != ERROR_PIPE_CONNECTED)
+      return 0;
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(squatted.pipe, buffer, sizeof(buffer), &read, nullptr) ||
+           GetLastError() == ERROR_MORE_DATA)
+      InterlockedExchangeAdd(
+          reinterpret_cast<volatile LONG*>(&squatted.bytesRead),
+          static_cast<LONG>(read));
+    DisconnectNamedPipe(squatted.pipe);
+  }
+}
+
+SquattedPipe* SquatPipe() {
+  auto* squatted = new SquattedPipe{CreateNamedPipeW(
+      OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 64, 64, 0, nullptr)};
+  HANDLE reader =
+      squatted->pipe == INVALID_HANDLE_VALUE
+          ? nullptr
+          : CreateThread(nullptr, 0, ReadClients, squatted, 0, nullptr);
+  if (!reader) {
+    std::printf("cannot squat on the crash server's pipe: error %lu\n",
+                GetLastError());
+    std::exit(1);
+  }
+  CloseHandle(reader);
+  return squatted;
 }
 
 std::wstring WorkerPath() {
@@ -317,7 +348,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
         "usage: browser_process_standin [--workers=N]"
-        " [--refuse-pipe] [--start-server] [--stall-client]"
+        " [--squat-pipe] [--start-server] [--stall-client]"
         " [--worker-env=NAME=VALUE] [--register-itself]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
         " [--resume-when-server-ready]]"
@@ -329,7 +360,7 @@ int wmain(int argc, wchar_t** argv) {
   for (DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
-  HANDLE refusing = options.refusePipe ? RefusingPipe() : nullptr;
+  SquattedPipe* squatted = options.squatPipe ? SquatPipe() : nullptr;
   if (options.startServer || options.stallClient || options.registerItself)
     StartServer();
   // Held open, silent, while the workers start and crash.
@@ -376,9 +407,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     CloseHandle(worker.hProcess);
   }
+  if (squatted)
+    std::printf("squatter read %lu\n", squatted->bytesRead);
   std::fflush(stdout);
-  if (refusing)
-    CloseHandle(refusing);
   if (stalled)
     CloseHandle(stalled);
   return 0;

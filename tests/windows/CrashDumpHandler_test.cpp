@@ -395,7 +395,10 @@ const LockedCrash kLockedCrashes[] = {
 class LockedCrashTest : public CrashDumpHandlerTest,
                         public ::testing::WithParamInterface<LockedCrash> {};
 
-TEST_P(LockedCrashTest, EndsWithItsStatusWithoutADump) {
+// Without a crash server such a crash gets no dump, and leaves nothing: a
+// crash that holds the loader lock is not even begun in-process, where it
+// would leave an empty file that its writer holds.
+TEST_P(LockedCrashTest, EndsWithItsStatusLeavingNothing) {
   EXPECT_EXIT(
       {
         ASSERT_TRUE(KeloClientSubProcess::StartCrashWatchdog(1000));
@@ -406,8 +409,7 @@ TEST_P(LockedCrashTest, EndsWithItsStatusWithoutADump) {
       },
       ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
       NoOrderlyEnd());
-  for (const std::string& name : FileNames(scratch_.path()))
-    EXPECT_FALSE(std::regex_search(name, std::regex(kDumpName))) << name;
+  EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(LockedCrashes,

@@ -113,7 +113,7 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin }) {
   // id, the crash servers it ended and those still running once its
   // workers had ended, each worker's process id, full exit status and
   // milliseconds from the resume to its end, the workers' completion lines,
-  // and the answer to its own registration.
+  // the answer to its own registration, and what a squatter on the pipe read.
   function readSession (stdout) {
     const ids = (pattern) => [...stdout.matchAll(pattern)].map((m) => m[1])
     const ended = Object.fromEntries([...stdout.matchAll(/^ended (\d+) (\d+)\r?$/gm)]
@@ -125,7 +125,8 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin }) {
       workers: [...stdout.matchAll(/^worker (\d+) ([0-9a-f]{8})\r?$/gm)]
         .map((m) => ({ processId: m[1], status: parseInt(m[2], 16), msAfterResume: ended[m[1]] })),
       completionLines: (stdout.match(/^dump [^\n]*\n/gm) || []).join(''),
-      registration: stdout.match(/^registration (\w+)\r?$/m)?.[1]
+      registration: stdout.match(/^registration (\w+)\r?$/m)?.[1],
+      squatterRead: Number(stdout.match(/^squatter read (\d+)\r?$/m)?.[1])
     }
   }
 

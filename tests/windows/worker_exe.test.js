@@ -96,23 +96,47 @@ async function noServerOutlives (session) {
 // |text| as a regular expression that matches it alone.
 const literal = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
 
+// The crash follows the renderer's OnWebKitInitialized record at once; a
+// dump named when it was written, not at the crash, would be named at least
+// the watchdog's stall bound later, when the server wrote it.
+const WRITER_STALL_BOUND_MS = 4000
+
+function assertNamedAtTheCrash (label, dump, logFolder) {
+  const { time } = readRendererLog(logFolder)
+  const record = time.match(/^(\d+)-(\d+)-(\d+) (\d+):(\d+):(\d+)\.(\d+)$/)
+  const recordTime = Date.UTC(record[1], record[2] - 1, record[3], record[4], record[5],
+    record[6], record[7])
+  assert.ok(dump.time >= recordTime - 1 && dump.time - recordTime < WRITER_STALL_BOUND_MS,
+    `${label}: dump named ${dump.time - recordTime} ms after the last record before the crash`)
+}
+
 // The renderer's log, found by its per-process file name.
 function readRendererLog (logFolder) {
   const files = fs.readdirSync(logFolder).filter((f) => /^worker\.\d+\.log$/.test(f))
   assert.equal(files.length, 1, `one log file in ${logFolder}: ${files}`)
   const text = fs.readFileSync(path.join(logFolder, files[0]), 'utf8')
-  const record = text.match(new RegExp(`^\\S+ \\S+ (\\d+) (\\d+) INFO ${literal(HANDLER_SOURCE)}` +
+  const record = text.match(new RegExp(`^(\\S+ \\S+) (\\d+) (\\d+) INFO ${literal(HANDLER_SOURCE)}` +
     '\\(\\d+\\): MeetingV8Handler::OnWebKitInitialized$', 'm'))
   assert.ok(record, `OnWebKitInitialized record in:\n${text}`)
-  assert.equal(files[0], `worker.${record[1]}.log`)
-  return { processId: record[1], threadId: record[2] }
+  assert.equal(files[0], `worker.${record[2]}.log`)
+  return { time: record[1], processId: record[2], threadId: record[3] }
 }
 
 // "YYYYmmdd-HHMMSS" of a local time.
-function stamp (date) {
-  const two = (n) => String(n).padStart(2, '0')
-  return `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
-    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`
+// "YYYYmmdd-HHMMSS" of a time in |timeZone| (an IANA name, as TZ gives wine
+// its local time), this process's own by default.
+function stamp (date, timeZone) {
+  const parts = Object.fromEntries(new Intl.DateTimeFormat('en-GB', {
+    timeZone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: '2-digit',
+    day: '2-digit',
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit'
+  }).formatToParts(date).map(({ type, value }) => [type, value]))
+  return `${parts.year}${parts.month}${parts.day}-${parts.hour}${parts.minute}${parts.second}`
 }
 
 // Runs the worker with |args|; notes when it started and ended.
@@ -150,8 +174,8 @@ function oneNamedDump (label, run, logFolder) {
   assert.deepEqual(strays, [], `${label}: what else the crash left`)
   assert.equal(dumps.length, 1, `${label}: ${dumps}`)
   const name = dumps[0].match(DUMP_NAME)
-  assert.ok(name[3] >= stamp(new Date(run.started - 1000)) &&
-    name[3] <= stamp(new Date(run.ended.getTime() + 1000)),
+  assert.ok(name[3] >= stamp(new Date(run.started - 1000), run.timeZone) &&
+    name[3] <= stamp(new Date(run.ended.getTime() + 1000), run.timeZone),
   `${label}: local time of the dump ${name[3]}`)
 
   const walk = walkDump(path.join(logFolder, dumps[0]))
@@ -164,6 +188,9 @@ function oneNamedDump (label, run, logFolder) {
     writer: dumpWriter(path.join(logFolder, dumps[0])),
     processId: name[1],
     threadId: name[2],
+    // The local time of its name, in milliseconds as if it were UTC.
+    time: Date.UTC(name[3].slice(0, 4), name[3].slice(4, 6) - 1, name[3].slice(6, 8),
+      name[3].slice(9, 11), name[3].slice(11, 13), name[3].slice(13, 15), name[4]),
     crashReason: crashReason[1],
     walk
   }
@@ -410,7 +437,22 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
       assert.equal(dump.writer, writer, fault)
+      assertNamedAtTheCrash(fault, dump, logFolder)
       assertFaultDump(faultCase, dump)
+      await noServerOutlives(run)
+    }))
+  })
+
+  test('a dump is named in local time, written in-process or by the server', async () => {
+    // wine takes its local time from TZ: far from UTC here, with a
+    // quarter-hour offset.
+    const timeZone = 'Asia/Kathmandu'
+    localAppDataByProcess()
+    await Promise.all(['access-violation', LOCK_HELD_CASES[1].fault].map(async (fault) => {
+      const localAppData = freshFolder(`local time ${fault}`)
+      const run = await runSession(['--start-server'], ['--type=renderer', `--kelo-standin-fault=${fault}`],
+        { [LOCAL_APP_DATA_VARIABLE]: windowsPath(localAppData), TZ: timeZone })
+      oneNamedDump(fault, { ...run, timeZone }, path.join(localAppData, ...LOG_SUB_PATH))
       await noServerOutlives(run)
     }))
   })
@@ -521,16 +563,17 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] })
   })
 
-  test('a worker uses no server of another program: it writes its dumps itself, as without one', async () => {
-    // The stand-in opens the session's pipe itself. Windows would let no
-    // client in; wine lets clients in, and the worker sees whose pipe it is.
-    const localAppData = freshLocalAppData('pipe refused')
+  test('a worker uses no server of another program: it sends it nothing and writes its dumps itself', async () => {
+    // The stand-in opens the session's pipe first and reads what clients
+    // write; the worker sees whose pipe it is.
+    const localAppData = freshLocalAppData('pipe squatted')
     const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
-    const run = await runSession(['--refuse-pipe'],
+    const run = await runSession(['--squat-pipe'],
       ['--type=renderer', '--kelo-standin-fault=access-violation'])
     assert.deepEqual(run.servers, [], 'no server started')
+    assert.equal(run.squatterRead, 0, 'what the worker sent the squatter')
     assert.equal(run.workers[0].status, 0xC0000005)
-    const dump = oneNamedDump('pipe refused', run, logFolder)
+    const dump = oneNamedDump('pipe squatted', run, logFolder)
     assert.equal(dump.writer, 'worker')
     assert.equal(dump.processId, run.workers[0].processId)
   })
