@@ -116,9 +116,13 @@ TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
     EXPECT_TRUE(dumps.NameDumpWrittenAt(written.c_str(), name));
   }
   EXPECT_TRUE(SetCurrentDirectoryW(previous));
-  EXPECT_EQ(FileContent(L"\\\\?\\" + scratch.path().wstring() + L"\\" +
-                        relative + L"\\" + name.text),
-            "MDMP relative");
+  const std::wstring folder =
+      L"\\\\?\\" + scratch.path().wstring() + L"\\" + relative;
+  const std::wstring named = folder + L"\\" + name.text;
+  EXPECT_EQ(FileContent(named), "MDMP relative");
+  // Past MAX_PATH, which the scratch folder's own clean-up cannot pass.
+  DeleteFileW(named.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
