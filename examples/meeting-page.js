@@ -35,8 +35,9 @@ function shareSeatingPlan () {
 
 /** @param {string} name */
 function seatInFront (name) {
+  /** @type {{ front: string[] } | undefined} */
   var shared = keloClient.Meeting.getRenderObject('seats')
-  shared.front.push(name)
+  if (shared) shared.front.push(name)
 }
 
 function releaseSeatingPlan () {
