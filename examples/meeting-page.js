@@ -41,7 +41,7 @@ function seatInFront (name) {
 }
 
 function releaseSeatingPlan () {
-  return keloClient.Meeting.releaseRenderObject('seats') !== undefined
+  return keloClient.Meeting.releaseRenderObject('seats')
 }
 
 function deleteSeatingPlan () {
