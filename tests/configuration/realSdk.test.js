@@ -144,7 +144,7 @@ describe('real-SDK configuration', () => {
     const summary = output.split('\n').filter((line) => line.startsWith('-- KELO_REAL_SDK: '))
       .join('\n')
     assert.ok(output.trimEnd().split('\n').slice(-6).join('\n').includes(summary), output)
-    assert.ok(summary.includes(`CEF ${CEF_VERSION} in ${settings.KELO_CEF_ROOT}`), summary)
+    assert.ok(summary.includes(`CEF ${CEF_VERSION} in ${settings.KELO_CEF_ROOT}`), output)
     for (const library of [settings.KELO_CLIENT_CEF_INTEGRATION_LIBRARY,
       settings.KELO_CLIENT_LOG_MANAGER_LIBRARY,
       path.join(settings.KELO_CEF_ROOT, 'Release', 'libcef.lib')]) {
