@@ -2,16 +2,17 @@
 # that what ships is small and a dump from the field still reads as a stack
 # (scripts/symbolize-dump).
 if(MSVC)
-  # A PDB beside the executable, whatever the build type. /DEBUG turns
-  # /OPT:REF and /OPT:ICF off unless asked for; the worker asks for both.
-  add_compile_options(/Zi)
+  # A PDB beside the executable, whatever the build type (/Zi, /DEBUG).
+  # /DEBUG turns /OPT:REF and /OPT:ICF off unless asked for; the worker asks
+  # for both.
+  set(CMAKE_MSVC_DEBUG_INFORMATION_FORMAT ProgramDatabase)
   add_link_options(/DEBUG)
 endif()
 
 # add_subdirectory(|directory|), its programs linked by a rule that then moves
 # their DWARF into <program>.debug and names that file in the program's
-# .gnu_debuglink. Only there: the stand-in DLLs and the test programs keep
-# their DWARF inside.
+# .gnu_debuglink. Only there, where the product is: the stand-ins, tests and
+# benchmarks do not ship, and keep their DWARF inside.
 function(kelo_add_subdirectory_keeping_symbols directory)
   if(WIN32 AND NOT MSVC)
     foreach(language C CXX)
