@@ -97,8 +97,9 @@ describe('the worker\'s symbols', { skip: !workerExe }, () => {
       assert.match(stack, /^Crash reason: EXCEPTION_ACCESS_VIOLATION_WRITE$/m)
       const frames = stack.split('\n').filter((line) => /^ {0,2}\d+ {2}/.test(line))
       assert.match(frames[0], /^ {2}0 {2}CefIntegration\.dll!WriteToInvalidAddress +\S*platform\/standin\/windows\/StandinFault\.cpp:\d+ /, stack)
+      // 32-bit: the symbol table's stdcall name, wWinMain@16.
       assert.ok(frames.some((frame) =>
-        /^ *\d+ {2}KeloMeeting\.worker\.exe!wWinMain +\S*src\/worker\/WorkerMain\.cpp:\d+ /.test(frame)),
+        /^ *\d+ {2}KeloMeeting\.worker\.exe!wWinMain(@16)? +\S*src\/worker\/WorkerMain\.cpp:\d+ /.test(frame)),
       stack)
     } finally {
       fs.rmSync(dumps[0])
