@@ -18,51 +18,90 @@ set(KELO_CLIENT_CEF_INTEGRATION_LIBRARY "" CACHE FILEPATH
     "CefIntegration.dll's import library")
 set(KELO_CLIENT_LOG_MANAGER_LIBRARY "" CACHE FILEPATH
     "LogManager.dll's import library")
-if(NOT KELO_CEF_LIBRARY)
-  set(KELO_CEF_LIBRARY ${KELO_CEF_ROOT}/Release/libcef.lib)
+if(KELO_CEF_LIBRARY STREQUAL "")
+  set(KELO_CEF_LIBRARY "${KELO_CEF_ROOT}/Release/libcef.lib")
 endif()
 
-# Fails at configure time, naming the setting, when the cache variable
-# |setting| is empty or |path| (made from it) does not exist.
-function(kelo_require_path setting path)
-  if(NOT ${setting})
+# Each check stops the configuration with the setting to fix and what is
+# wrong with it. Values are quoted throughout: an unset setting is an empty
+# argument, which CMake drops unless quoted.
+function(kelo_require_setting setting)
+  if("${${setting}}" STREQUAL "")
     message(FATAL_ERROR "KELO_REAL_SDK: ${setting} is not set")
-  elseif(NOT EXISTS ${path})
-    message(FATAL_ERROR "KELO_REAL_SDK: ${setting}: ${path} missing")
   endif()
 endfunction()
+
+# |setting| names an existing folder.
+function(kelo_require_folder setting)
+  kelo_require_setting(${setting})
+  set(folder "${${setting}}")
+  if(NOT EXISTS "${folder}")
+    message(FATAL_ERROR "KELO_REAL_SDK: ${setting}: ${folder} does not exist")
+  elseif(NOT IS_DIRECTORY "${folder}")
+    message(FATAL_ERROR "KELO_REAL_SDK: ${setting}: ${folder} is a file, not a folder")
+  endif()
+endfunction()
+
+# |path|, named by |setting| or found in the folder it names, is a file.
+function(kelo_require_file setting path)
+  kelo_require_setting(${setting})
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "KELO_REAL_SDK: ${setting}: ${path} missing")
+  elseif(IS_DIRECTORY "${path}")
+    message(FATAL_ERROR "KELO_REAL_SDK: ${setting}: ${path} is a folder, not a file")
+  endif()
+endfunction()
+
+kelo_require_folder(KELO_CEF_ROOT)
 foreach(file include/cef_v8.h include/cef_version.h cef_paths.gypi cef_paths2.gypi)
-  kelo_require_path(KELO_CEF_ROOT ${KELO_CEF_ROOT}/${file})
+  kelo_require_file(KELO_CEF_ROOT "${KELO_CEF_ROOT}/${file}")
 endforeach()
 if(NOT MSVC)
   # CEF's atomics for g++ on x86: its Windows distribution ships the MSVC
   # variant only; the header is the same in every distribution of a version.
   set(atomics include/base/internal/cef_atomicops_x86_gcc.h)
-  if(NOT EXISTS ${KELO_CEF_ROOT}/${atomics})
+  if(NOT EXISTS "${KELO_CEF_ROOT}/${atomics}")
     message(FATAL_ERROR "KELO_REAL_SDK: ${KELO_CEF_ROOT}/${atomics} missing: with g++, "
                         "copy it from CEF's Linux distribution of the same version")
   endif()
 endif()
-kelo_require_path(KELO_CEF_LIBRARY ${KELO_CEF_LIBRARY})
+kelo_require_file(KELO_CEF_LIBRARY "${KELO_CEF_LIBRARY}")
+kelo_require_folder(KELO_CLIENT_INCLUDE_DIR)
 foreach(file CefIntegration.h LogManager.h)
-  kelo_require_path(KELO_CLIENT_INCLUDE_DIR ${KELO_CLIENT_INCLUDE_DIR}/${file})
+  kelo_require_file(KELO_CLIENT_INCLUDE_DIR "${KELO_CLIENT_INCLUDE_DIR}/${file}")
 endforeach()
-kelo_require_path(KELO_CLIENT_CEF_INTEGRATION_LIBRARY ${KELO_CLIENT_CEF_INTEGRATION_LIBRARY})
-kelo_require_path(KELO_CLIENT_LOG_MANAGER_LIBRARY ${KELO_CLIENT_LOG_MANAGER_LIBRARY})
+foreach(setting KELO_CLIENT_CEF_INTEGRATION_LIBRARY KELO_CLIENT_LOG_MANAGER_LIBRARY)
+  kelo_require_file(${setting} "${${setting}}")
+endforeach()
 
 # The worker uses the API generation of branch 4430 (process messages travel
 # through frames); another branch's headers may compile and behave otherwise.
-file(STRINGS ${KELO_CEF_ROOT}/include/cef_version.h cef_chrome_build
+file(STRINGS "${KELO_CEF_ROOT}/include/cef_version.h" cef_chrome_build
      REGEX "^#define CHROME_VERSION_BUILD [0-9]+$")
 if(NOT cef_chrome_build MATCHES " 4430$")
-  message(FATAL_ERROR "KELO_REAL_SDK: ${KELO_CEF_ROOT} is no distribution of "
+  message(FATAL_ERROR "KELO_REAL_SDK: KELO_CEF_ROOT: ${KELO_CEF_ROOT} is no distribution of "
                       "CEF branch 4430 (include/cef_version.h: \"${cef_chrome_build}\")")
 endif()
+
+# What was found, once the whole configuration has succeeded.
+file(STRINGS "${KELO_CEF_ROOT}/include/cef_version.h" cef_version
+     REGEX "^#define CEF_VERSION \"[^\"]+\"$")
+string(REGEX REPLACE "^.*\"([^\"]+)\"$" "\\1" cef_version "${cef_version}")
+if(cef_version STREQUAL "")
+  set(cef_version "of branch 4430 (no CEF_VERSION in include/cef_version.h)")
+endif()
+function(kelo_report_real_sdk)
+  message(STATUS "KELO_REAL_SDK: CEF ${cef_version} in ${KELO_CEF_ROOT}")
+  message(STATUS "KELO_REAL_SDK: the client's headers in ${KELO_CLIENT_INCLUDE_DIR}")
+  message(STATUS "KELO_REAL_SDK: the worker links ${KELO_CLIENT_CEF_INTEGRATION_LIBRARY}, "
+                 "${KELO_CLIENT_LOG_MANAGER_LIBRARY}, CEF's wrapper and ${KELO_CEF_LIBRARY}")
+endfunction()
+cmake_language(DEFER CALL kelo_report_real_sdk)
 
 # CEF's headers, as system headers: the worker's own strictness
 # (-pedantic-errors, /permissive-) is not theirs to meet.
 add_library(kelo_cef_headers INTERFACE)
-target_include_directories(kelo_cef_headers SYSTEM INTERFACE ${KELO_CEF_ROOT})
+target_include_directories(kelo_cef_headers SYSTEM INTERFACE "${KELO_CEF_ROOT}")
 if(NOT MSVC)
   # include/internal/cef_string_wrappers.h calls strlen without including
   # <cstring>, which MSVC's <string> brings in and libstdc++'s does not.
@@ -74,18 +113,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/cef/libcef_dll_wrapper.cmake)
 
 # libcef: the wrapper first, then the DLL's import library that it calls.
 add_library(kelo_cef INTERFACE)
-target_link_libraries(kelo_cef INTERFACE libcef_dll_wrapper ${KELO_CEF_LIBRARY})
+target_link_libraries(kelo_cef INTERFACE libcef_dll_wrapper "${KELO_CEF_LIBRARY}")
 
 # The client's headers include CEF's by their distribution paths.
 add_library(kelo_api_headers INTERFACE)
-target_include_directories(kelo_api_headers SYSTEM INTERFACE ${KELO_CLIENT_INCLUDE_DIR})
+target_include_directories(kelo_api_headers SYSTEM INTERFACE "${KELO_CLIENT_INCLUDE_DIR}")
 target_link_libraries(kelo_api_headers INTERFACE kelo_cef_headers)
 
 add_library(kelo_cef_integration UNKNOWN IMPORTED)
 set_target_properties(kelo_cef_integration PROPERTIES
-  IMPORTED_LOCATION ${KELO_CLIENT_CEF_INTEGRATION_LIBRARY}
+  IMPORTED_LOCATION "${KELO_CLIENT_CEF_INTEGRATION_LIBRARY}"
   INTERFACE_LINK_LIBRARIES "kelo_api_headers;kelo_cef")
 add_library(kelo_log_manager UNKNOWN IMPORTED)
 set_target_properties(kelo_log_manager PROPERTIES
-  IMPORTED_LOCATION ${KELO_CLIENT_LOG_MANAGER_LIBRARY}
+  IMPORTED_LOCATION "${KELO_CLIENT_LOG_MANAGER_LIBRARY}"
   INTERFACE_LINK_LIBRARIES kelo_api_headers)

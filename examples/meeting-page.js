@@ -35,12 +35,13 @@ function shareSeatingPlan () {
 
 /** @param {string} name */
 function seatInFront (name) {
+  /** @type {{ front: string[] } | undefined} */
   var shared = keloClient.Meeting.getRenderObject('seats')
-  shared.front.push(name)
+  if (shared) shared.front.push(name)
 }
 
 function releaseSeatingPlan () {
-  return keloClient.Meeting.releaseRenderObject('seats') !== undefined
+  return keloClient.Meeting.releaseRenderObject('seats')
 }
 
 function deleteSeatingPlan () {

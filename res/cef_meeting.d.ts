@@ -4,18 +4,22 @@
 //
 // The native calls answer false, never throw, when the worker refuses their
 // arguments, and write an ERROR record into the worker's log. The types below
-// admit only calls the worker accepts.
+// admit only calls the worker accepts. Argument lists may be readonly (`as
+// const`): the worker only reads them.
+//
+// Page script runs in CEF 4430's Chromium 90: ES2021 and the DOM, no Node.js.
+// Check it with lib ["es2021", "dom"] and no Node types (tsconfig.pages.json).
 
 declare namespace KeloClient {
   /** Registration id of an event listener: an unsigned integer, 1 for the first registration of the renderer process. */
   type RegistrationId = number
 
   /**
-   * A listener of an event, called in the page that registered it, with that page's global object as
-   * `this`. It gets no argument when the event came without a parameter; a page's fire passes the JSON
+   * A listener of an event, called in the page that registered it, with that page's global object (its
+   * `window`) as `this`. It gets no argument when the event came without a parameter; a page's fire passes the JSON
    * text of its parameter, the browser process any value of its message.
    */
-  type EventListener = (this: typeof globalThis, param?: unknown) => void
+  type EventListener = (this: Window & typeof globalThis, param?: unknown) => void
 
   /** The four levels of page log records. */
   type LogLevel = 'debug' | 'info' | 'warning' | 'error'
@@ -28,7 +32,7 @@ declare namespace KeloClient {
      * registered the same function under that name; false when the list is not exactly a name and a
      * function.
      */
-    event(funcName: 'registerEvent', listParam: [eventName: string, listener: EventListener]): RegistrationId | false
+    event(funcName: 'registerEvent', listParam: readonly [eventName: string, listener: EventListener]): RegistrationId | false
 
     /**
      * Removes the registration `registrationId` under the event name, whichever page made it; without an
@@ -37,7 +41,7 @@ declare namespace KeloClient {
      * @returns true, also when nothing was removed; false when the list is empty or the name is not a
      * string.
      */
-    event(funcName: 'unregisterEvent', listParam: [eventName: string, registrationId?: RegistrationId]): boolean
+    event(funcName: 'unregisterEvent', listParam: readonly [eventName: string, registrationId?: RegistrationId]): boolean
 
     /**
      * Fires the event: every listener of the name in this renderer process, this page's own included, is
@@ -46,24 +50,25 @@ declare namespace KeloClient {
      * @returns true at once, before any listener runs; false when `JSON.stringify` throws on `param`
      * (an object that contains itself, say): then nothing is fired.
      */
-    event(funcName: 'fireEvent', listParam: [eventName: string, param?: unknown]): boolean
+    event(funcName: 'fireEvent', listParam: readonly [eventName: string, param?: unknown]): boolean
 
     /**
      * Writes `text` as one record of the worker's log at the given level, exactly as it is.
      * @returns true; false when the list is not exactly one string. A level name other than the four is
      * answered true and writes nothing.
      */
-    logger(funcName: LogLevel, listParam: [text: string]): boolean
+    logger(funcName: LogLevel, listParam: readonly [text: string]): boolean
 
     /** The same as `keloClient.Meeting.setRenderObject(key, value)`. */
-    renderObject(funcName: 'setRenderObject', listParam: [key: string, value?: unknown]): boolean
+    renderObject(funcName: 'setRenderObject', listParam: readonly [key: string, value?: unknown]): boolean
     /** The same as `keloClient.Meeting.getRenderObject(key)` and `releaseRenderObject(key)`. */
-    renderObject(funcName: 'getRenderObject' | 'releaseRenderObject', listParam: [key: string]): any
+    renderObject<T = unknown>(funcName: 'getRenderObject' | 'releaseRenderObject',
+      listParam: readonly [key: string]): T | undefined
     /** The same as `keloClient.Meeting.deleteRenderObject(key)`. */
-    renderObject(funcName: 'deleteRenderObject', listParam: [key: string]): boolean
+    renderObject(funcName: 'deleteRenderObject', listParam: readonly [key: string]): boolean
 
     /** The same as `keloClient.Meeting.fireEventToZuvo(eventName)`; further list elements are ignored. */
-    zuvo(funcName: 'fireEventToZuvo', listParam: [eventName: string]): boolean
+    zuvo(funcName: 'fireEventToZuvo', listParam: readonly [eventName: string]): boolean
   }
 
   interface Meeting {
@@ -145,22 +150,23 @@ declare namespace KeloClient {
 
     /**
      * The value stored under `key`: the very object, so changes to it are seen by every page. This page's
-     * browser then holds it, which keeps the owner from deleting it until released.
+     * browser then holds it, which keeps the owner from deleting it until released. `T` is what the page
+     * expects under `key` (`getRenderObject<Seats>('seats')`): nothing checks that the value is one.
      * @returns the value; undefined when no value has that key; false when `key` is not a string.
      */
-    getRenderObject(key: string): any
+    getRenderObject<T = unknown>(key: string): T | undefined
 
     /**
      * Ends this page's browser's hold on the value under `key`; the value stays stored.
      * @returns the value; undefined when no value has that key; false when `key` is not a string.
      */
-    releaseRenderObject(key: string): any
+    releaseRenderObject<T = unknown>(key: string): T | undefined
 
     /**
      * Deletes the value under `key`. Only the browser that stored it may, and only while no browser
      * (its own included) holds it.
      * @returns true when the value was removed; false when no value has that key, when another browser
-     * stored it, when a browser still holds it, or when `key` is not a string.
+     * stored it, when a browser still holds it, or when `key` is not a string; never undefined.
      */
     deleteRenderObject(key: string): boolean
   }

@@ -53,6 +53,7 @@ const WRAPPER_SOURCES = [
   'libcef_dll/ctocpp/frame_ctocpp.cc',
   'libcef_dll/wrapper/libcef_dll_wrapper.cc'
 ]
+const CEF_VERSION = '90.6.7+g0a1b2c3+chromium-90.0.4430.212'
 const ATOMICS_HEADER = 'include/base/internal/cef_atomicops_x86_gcc.h'
 const WORKER_TARGETS = ['KeloMeeting.worker', 'kelo_renderer_side',
   'kelo_worker_frame', 'kelo_worker_startup']
@@ -70,7 +71,7 @@ function makeSdks (root) {
     'cef_paths.gypi': CEF_PATHS,
     'cef_paths2.gypi': CEF_PATHS2,
     'include/cef_v8.h': '',
-    'include/cef_version.h': '#define CHROME_VERSION_BUILD 4430\n',
+    'include/cef_version.h': `#define CEF_VERSION "${CEF_VERSION}"\n#define CHROME_VERSION_BUILD 4430\n`,
     [ATOMICS_HEADER]: '',
     'Release/libcef.lib': ''
   }
@@ -122,12 +123,13 @@ function fragments (group) {
 }
 
 describe('real-SDK configuration', () => {
-  let root, settings, targets
+  let root, settings, targets, output
   before(() => {
     root = fs.mkdtempSync(path.join(os.tmpdir(), 'kelo-real-sdk-'))
     settings = makeSdks(root)
     const result = configure(path.join(root, 'build'), settings)
     assert.equal(result.status, 0, result.stderr)
+    output = result.stdout
     targets = readTargets(path.join(root, 'build'))
   })
   after(() => fs.rmSync(root, { recursive: true, force: true }))
@@ -136,6 +138,18 @@ describe('real-SDK configuration', () => {
     const built = [...targets.values()].filter((target) => target.type !== 'UTILITY')
       .map((target) => target.name).sort()
     assert.deepEqual(built, [...WORKER_TARGETS, 'kelo_breakpad', 'libcef_dll_wrapper'].sort())
+  })
+
+  test('a successful configuration ends with what it found: CEF\'s version and what the worker links', () => {
+    const summary = output.split('\n').filter((line) => line.startsWith('-- KELO_REAL_SDK: '))
+      .join('\n')
+    assert.ok(output.trimEnd().split('\n').slice(-6).join('\n').includes(summary), output)
+    assert.ok(summary.includes(`CEF ${CEF_VERSION} in ${settings.KELO_CEF_ROOT}`), output)
+    for (const library of [settings.KELO_CLIENT_CEF_INTEGRATION_LIBRARY,
+      settings.KELO_CLIENT_LOG_MANAGER_LIBRARY,
+      path.join(settings.KELO_CEF_ROOT, 'Release', 'libcef.lib')]) {
+      assert.ok(summary.includes(library), `${library} in:\n${summary}`)
+    }
   })
 
   test('the wrapper compiles the distribution\'s wrapper lists, with CEF\'s own flags', () => {
@@ -189,9 +203,26 @@ describe('real-SDK configuration refuses an incomplete or wrong SDK', () => {
       error: /KELO_CLIENT_LOG_MANAGER_LIBRARY: \S+LogManager\.lib missing/
     },
     {
+      what: 'the client\'s CefIntegration import library not named',
+      change: (settings) => { settings.KELO_CLIENT_CEF_INTEGRATION_LIBRARY = '' },
+      error: /KELO_REAL_SDK: KELO_CLIENT_CEF_INTEGRATION_LIBRARY is not set/
+    },
+    {
+      what: 'a folder named as the client\'s LogManager import library',
+      change: (settings) => {
+        settings.KELO_CLIENT_LOG_MANAGER_LIBRARY = path.dirname(settings.KELO_CLIENT_LOG_MANAGER_LIBRARY)
+      },
+      error: /KELO_CLIENT_LOG_MANAGER_LIBRARY: \S+lib is a folder, not a file/
+    },
+    {
       what: 'no distribution named',
       change: (settings) => { settings.KELO_CEF_ROOT = '' },
       error: /KELO_CEF_ROOT is not set/
+    },
+    {
+      what: 'a distribution root that does not exist',
+      change: (settings) => { settings.KELO_CEF_ROOT += '-moved' },
+      error: /KELO_CEF_ROOT: \S+cef_binary-moved does not exist/
     },
     {
       what: 'a distribution of another branch',
@@ -214,6 +245,8 @@ describe('real-SDK configuration refuses an incomplete or wrong SDK', () => {
         const result = configure(path.join(root, 'build'), settings)
         assert.notEqual(result.status, 0)
         assert.match(result.stderr.replace(/\s+/g, ' '), error)
+        // The setting's own message, not CMake's about a call it broke.
+        assert.doesNotMatch(result.stderr, /incorrect (number of )?arguments/, result.stderr)
       } finally {
         fs.rmSync(root, { recursive: true, force: true })
       }

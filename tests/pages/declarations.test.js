@@ -79,3 +79,60 @@ test('the declarations name every member a page gets, and only those', () => {
     }
   }
 })
+
+// Page script as a page author writes it, checked as tsconfig.pages.json
+// checks pages: correct code passes, and the declarations refuse misuse.
+const PAGE_SNIPPETS = [
+  {
+    what: 'an argument list kept as const',
+    source: "const args = ['ready', { seats: 2 }] as const\nkeloClient.V8Execute.event('fireEvent', args)"
+  },
+  {
+    what: 'a listener that takes this as a Window',
+    source: "keloClient.V8Execute.event('registerEvent', ['ready', function (this: Window) { this.focus() }])"
+  },
+  {
+    what: 'a render object of the type the page expects, checked for undefined',
+    source: "keloClient.Meeting.getRenderObject<{ front: string[] }>('seats')?.front.push('Ada')"
+  },
+  { what: 'the ES2021 library', source: "['a'].findIndex((s) => s.replaceAll('a', 'b') === 'b')" },
+  {
+    what: 'a render object used as if always there',
+    source: "keloClient.Meeting.getRenderObject<{ front: string[] }>('seats').front",
+    refused: /possibly 'undefined'/
+  },
+  {
+    what: 'a render object used as a number unchecked',
+    source: "const n: number = keloClient.Meeting.releaseRenderObject('seats')",
+    refused: /'number \| undefined' is not assignable to type 'number'/
+  },
+  { what: 'a render object of unknown shape', source: "keloClient.Meeting.getRenderObject('seats').x", refused: /unknown|undefined/ },
+  { what: 'Node\'s process', source: 'process.exit(1)', refused: /Cannot find name 'process'/ },
+  { what: 'Node\'s require', source: "require('node:fs')", refused: /Cannot find name 'require'/ },
+  { what: 'a level the worker does not write', source: "keloClient.V8Execute.logger('warn', ['w'])", refused: /No overload|not assignable/ }
+]
+
+test('page script checked without Node types: correct code passes, misuse is refused', () => {
+  const repo = path.join(__dirname, '..', '..')
+  const configFile = path.join(repo, 'tsconfig.pages.json')
+  const config = ts.parseJsonConfigFileContent(ts.readConfigFile(configFile, ts.sys.readFile).config,
+    ts.sys, repo)
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'kelo-page-types-'))
+  try {
+    // Each snippet in a block of its own file, so that their names do not meet.
+    const files = PAGE_SNIPPETS.map(({ source }, i) => {
+      const file = path.join(folder, `snippet${i}.ts`)
+      fs.writeFileSync(file, `{\n${source}\n}\n`)
+      return file
+    })
+    const program = ts.createProgram([declarationFile, ...files], config.options)
+    PAGE_SNIPPETS.forEach(({ what, refused }, i) => {
+      const messages = ts.getPreEmitDiagnostics(program, program.getSourceFile(files[i]))
+        .map((d) => ts.flattenDiagnosticMessageText(d.messageText, '\n')).join('\n')
+      if (refused) assert.match(messages, refused, what)
+      else assert.equal(messages, '', what)
+    })
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true })
+  }
+})
