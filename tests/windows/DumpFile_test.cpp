@@ -99,7 +99,10 @@ TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
 // the plain named path reaches MAX_PATH: the name needs the room of that
 // longer form, not of the folder as given.
 TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
-  ScratchFolder scratch{"name-dump-relative"};
+  // Its own name: a run cut short leaves a folder past MAX_PATH, which a
+  // scratch folder cannot empty.
+  ScratchFolder scratch{"name-dump-relative-" +
+                        std::to_string(GetCurrentProcessId())};
   wchar_t previous[MAX_PATH];
   ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
   ASSERT_TRUE(SetCurrentDirectoryW(scratch.path().c_str()));

@@ -1,7 +1,7 @@
 // The worker's symbols: the executable ships without them, its debug file
 // beside it holds them, and scripts/symbolize-dump turns the dump of a real
-// crash of KeloMeeting.worker.exe under wine into a stack that names the
-// faulting function and its source file. The dump is taken from the log
+// crash of KeloMeeting.worker.exe under wine into what crashed and a stack
+// that names the faulting function and its source file. The dump is taken from the log
 // folder, whatever process wrote it and however it is named.
 //
 // Run by CTest of the win32 and win64 builds, which set KELO_WORKER_EXE,
@@ -94,6 +94,12 @@ describe('the worker\'s symbols', { skip: !workerExe }, () => {
         { encoding: 'utf8' })
       assert.equal(result.status, 0, result.stderr)
       const stack = result.stdout
+      // What crashed, as the worker recorded it.
+      const processId = path.basename(dumps[0]).split('_')[0]
+      assert.match(stack, /^Process type: renderer$/m)
+      assert.match(stack, /^Worker version: \d+\.\d+\.\d+\.\d+$/m)
+      assert.match(stack, /^CEF version: \d+\.\d+\.\d+\+\S+\+chromium-90\.0\.4430\.\d+$/m)
+      assert.match(stack, new RegExp(`^Log file: .*\\\\Log\\\\worker\\.${processId}\\.log$`, 'm'))
       assert.match(stack, /^Crash reason: EXCEPTION_ACCESS_VIOLATION_WRITE$/m)
       const frames = stack.split('\n').filter((line) => /^ {0,2}\d+ {2}/.test(line))
       assert.match(frames[0], /^ {2}0 {2}CefIntegration\.dll!WriteToInvalidAddress +\S*platform\/standin\/windows\/StandinFault\.cpp:\d+ /, stack)

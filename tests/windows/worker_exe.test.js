@@ -184,6 +184,7 @@ function oneNamedDump (label, run, logFolder) {
   const crashReason = walk.match(/^Crash reason: +(.*)$/m)
   assert.ok(crashReason, label)
   return {
+    file: path.join(logFolder, dumps[0]),
     guid: reported[1],
     writer: dumpWriter(path.join(logFolder, dumps[0])),
     processId: name[1],
@@ -437,6 +438,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.equal(dump.processId, processId, fault)
       assert.equal(dump.threadId, threadId, `${fault}: the faulting thread`)
       assert.equal(dump.writer, writer, fault)
+      assert.ok(fs.readFileSync(dump.file).includes(`kelo-crash-keys\nptype=renderer\n`),
+        `${fault}: the crash keys in the dump`)
       assertNamedAtTheCrash(fault, dump, logFolder)
       assertFaultDump(faultCase, dump)
       await noServerOutlives(run)

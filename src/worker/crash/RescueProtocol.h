@@ -48,7 +48,14 @@ struct CrashRecord {
   MDRawAssertionInfo assertion;
   // Set by the server with kRescueNamed: 8-4-4-4-12 lower-case hexadecimal.
   wchar_t id[37];
+  // What crashed (CrashKeys.h), set at start-up: every dump holds it,
+  // whoever writes it.
+  char keys[640];
 };
+
+// The user stream in which the server writes a worker's crash keys into its
+// dump; the in-process dumps hold them as memory of the process.
+constexpr ULONG kCrashKeysStream = 0x4b4c0001;
 
 // "KMR" and the layout's version.
 constexpr DWORD kRegistrationMagic = 0x524d4b01;

@@ -2,6 +2,7 @@
 
 #include "worker/crash/DumpFile.h"
 #include "worker/crash/handler/CompletionLine.h"
+#include "worker/crash/handler/CrashKeys.h"
 #include "worker/crash/handler/CrashWatchdog.h"
 #include "worker/crash/handler/CrtReportExit.h"
 #include "worker/crash/handler/CrtReportRouting.h"
@@ -56,6 +57,7 @@ SYSTEMTIME DumpTime() {
 
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder) {
+  RecordCrashKeys(dumpFolder);
   StartCrashWatchdog(kWriterStallBoundMs);
   g_dumpFolder = new DumpFolder(dumpFolder);
   google_breakpad::ExceptionHandler* handler = nullptr;

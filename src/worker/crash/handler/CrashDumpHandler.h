@@ -17,7 +17,8 @@ namespace KeloClientSubProcess {
 // of these crashes arms on the crashing thread before Breakpad runs, and
 // which has the session's crash server rescue a dump that cannot be written
 // here (CrashServerClient.h). A crash raised while its thread holds the
-// loader lock goes to the server at once: written here, it would hang.
+// loader lock goes to the server at once: written here, it would hang. Every
+// dump holds the process's crash keys (CrashKeys.h).
 google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder);
 

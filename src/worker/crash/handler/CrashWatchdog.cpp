@@ -1,6 +1,7 @@
 #include "worker/crash/handler/CrashWatchdog.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "worker/crash/handler/CrashServerClient.h"
 #include "worker/crash/handler/CurrentCrash.h"
@@ -47,8 +48,17 @@ void WaitWhileWriterProgresses(DWORD stallBoundMs) {
   }
 }
 
+// Where the crash keys' copy on the watchdog's stack is: its address taken,
+// the copy stays in memory while the thread waits.
+const char* volatile g_crashKeysOnStack = nullptr;
+
 DWORD WINAPI Watch(void* parameter) {
   const Watchdog& watchdog = *static_cast<Watchdog*>(parameter);
+  // A dump holds every thread's stack, also where dbghelp leaves out memory
+  // that a program registers (wine): the crash keys go with this one.
+  char crashKeys[sizeof(CurrentCrash().keys)];
+  std::memcpy(crashKeys, CurrentCrash().keys, sizeof(crashKeys));
+  g_crashKeysOnStack = crashKeys;
   SetEvent(watchdog.running);
   WaitForSingleObject(watchdog.armed, INFINITE);
   if (g_inProcessDumpPossible.load())

@@ -27,7 +27,8 @@ namespace KeloClientSubProcess {
 // within a fraction of this, even with every core busy.
 constexpr DWORD kWriterStallBoundMs = 4000;
 
-// Makes the watchdog, once per process, with |stallBoundMs| as its bound;
+// Makes the watchdog, once per process, with |stallBoundMs| as its bound,
+// and a copy of the crash keys recorded by then on its stack (CrashKeys.h);
 // later calls change nothing. Returns once the watchdog's thread runs, so
 // that a crash that holds the loader lock cannot keep it from starting.
 // Returns whether the watchdog runs.

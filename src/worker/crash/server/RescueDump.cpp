@@ -1,5 +1,6 @@
 #include "worker/crash/server/RescueDump.h"
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -28,11 +29,18 @@ bool WriteDump(HANDLE worker,
       crash.assertion.type != MD_ASSERTION_INFO_TYPE_UNKNOWN
           ? &record->assertion
           : nullptr;
+  // As read from the worker; never longer than its storage.
+  MINIDUMP_USER_STREAM keys = {
+      kCrashKeysStream,
+      static_cast<ULONG>(strnlen(crash.keys, sizeof(crash.keys))),
+      const_cast<char*>(crash.keys)};
+  MINIDUMP_USER_STREAM_INFORMATION streams = {1, &keys};
   bool written = false;
   {
     google_breakpad::MinidumpGenerator generator(
         folder, worker, workerId, crash.threadId, GetCurrentThreadId(),
         crash.exception, assertion, MiniDumpNormal, true);
+    generator.SetAdditionalStreams(&streams);
     if (!generator.GenerateDumpFile(writtenPath))
       return false;
     const std::lock_guard<std::mutex> lock(g_dumpWriter);

@@ -12,7 +12,8 @@ namespace KeloClientSubProcess {
 // id |workerId|, for the crash |crash| as read from |record| in the worker,
 // into the log folder that this process derives itself, exactly as the
 // worker does (LogFolder.h): never where a worker says. Named as the worker
-// names its own dumps (DumpFile.h), with the time of the crash. Answers the
+// names its own dumps (DumpFile.h), with the time of the crash, and holding
+// the worker's crash keys (kCrashKeysStream). Answers the
 // dump's identifier in |id|; false, leaving nothing behind, when the dump
 // could not be written or named. Dumps of several workers may be asked for
 // at once: Windows' dump writer (dbghelp) serves one call at a time, so they
