@@ -11,7 +11,7 @@
 //
 // plain: an access violation (written in-process, side by side);
 // heap-lock: the same with the process heap's lock held (rescued by the
-// session's crash server). busy: one spinning process per core runs
+// session's crash server, which runs before the workers start). busy: one spinning process per core runs
 // meanwhile. Prints one line per storm: crashes, named dumps that
 // minidump_stackwalk reads, stray files (anything else in the log folder
 // but logs, a second dump of a crash included), completion lines, crashes
@@ -69,8 +69,10 @@ function busyCores () {
 async function storm (workers, fault, load, index) {
   const localAppData = wine.freshFolder(`storm ${index}`)
   const pause = `kelo-crash-storm-${process.pid}-${index}`
+  // A session that has been running: its server is up, as it is once the
+  // browser process has started its first sub-processes.
   const run = await wine.runSession(
-    [`--workers=${workers}`, `--resume-together-at=${pause}`],
+    [`--workers=${workers}`, `--resume-together-at=${pause}`, '--start-server'],
     ['--type=renderer', `--kelo-standin-fault=${FAULTS[fault]}`, `--kelo-standin-pause=${pause}`],
     { [LOCAL_APP_DATA_VARIABLE]: wine.windowsPath(localAppData) })
   const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -116,20 +118,25 @@ function section (keptLines, rows) {
   ].join('\n') + '\n'
 }
 
-// Replaces this architecture's rows of the section in bench/results.md.
+// Writes |rows| into the section of bench/results.md, in place of the rows
+// of the same architecture, load and fault; the others are kept.
 function writeSection (rows) {
   const text = fs.existsSync(resultsFile) ? fs.readFileSync(resultsFile, 'utf8') : ''
   const at = text.indexOf(SECTION)
   const before = at < 0 ? text : text.slice(0, at)
+  const kind = (cellsOfRow) => cellsOfRow.slice(0, 3).join('|')
+  const measured = new Set(rows.map((r) => kind(cells(r).map(String))))
   const kept = at < 0
     ? []
     : text.slice(at).split('\n').filter((line) => /^\| win(32|64) \|/.test(line) &&
-      !line.startsWith(`| ${arch} |`))
+      !measured.has(kind(line.slice(2).split(' | '))))
   fs.writeFileSync(resultsFile, before.trimEnd() + '\n\n' + section(kept, rows))
 }
 
 async function main () {
   fs.mkdirSync(root, { recursive: true })
+  // The first run makes the prefix.
+  wine.wine(wine.workerExe, ['--type=utility'])
   wine.setLocalAppData(`%${LOCAL_APP_DATA_VARIABLE}%`)
   console.log(COLUMNS.join('\t'))
   const rows = []

@@ -126,10 +126,10 @@ DWORD WINAPI RegisterWhenServerListens(void* parameter) {
   if (EnsureCrashServerListens(*session)) {
     // Every instance of the pipe may be busy for a moment: the server opens
     // the next one as soon as a worker has connected.
-    const ULONGLONG deadline = GetTickCount64() + kServerStartTimeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + kPipeBusyTimeoutMs;
     while (Register(*session) == Registration::kBusy &&
            GetTickCount64() < deadline)
-      WaitNamedPipeW(session->PipeName().c_str(), kServerStartTimeoutMs);
+      WaitNamedPipeW(session->PipeName().c_str(), kPipeBusyTimeoutMs);
   }
   SetEvent(g_pendingRegistrationOver.load());
   return 0;
@@ -186,7 +186,7 @@ void ConnectToCrashServer() {
 
 void FinishCrashServerRegistration() {
   if (const HANDLE over = g_pendingRegistrationOver.load())
-    WaitForSingleObject(over, 2 * kServerStartTimeoutMs);
+    WaitForSingleObject(over, kServerStartTimeoutMs + kPipeBusyTimeoutMs);
 }
 
 void RescueThroughCrashServer() {

@@ -81,17 +81,26 @@ HANDLE RegistrationPipe::OpenInstance(DWORD firstFlag) const {
 
 bool RegistrationPipe::Serve(SessionWorkers* workers) {
   workers_ = workers;
-  HANDLE thread = CreateThread(nullptr, 0, Listen, this, 0, nullptr);
-  if (!thread)
-    return false;
-  CloseHandle(thread);
+  for (int i = 0; i < kListeningInstances; ++i) {
+    auto* listener = new Listener{this, i == 0 ? first_ : OpenInstance(0)};
+    HANDLE thread =
+        listener->instance == INVALID_HANDLE_VALUE
+            ? nullptr
+            : CreateThread(nullptr, 0, Listen, listener, 0, nullptr);
+    if (!thread) {
+      delete listener;
+      return i > 0;  // fewer listeners serve too
+    }
+    CloseHandle(thread);
+  }
   return true;
 }
 
 DWORD WINAPI RegistrationPipe::Listen(void* parameter) {
-  const auto& pipe = *static_cast<RegistrationPipe*>(parameter);
+  const std::unique_ptr<Listener> listener(static_cast<Listener*>(parameter));
+  const RegistrationPipe& pipe = *listener->pipe;
   HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE instance = pipe.first_;
+  HANDLE instance = listener->instance;
   while (connected && instance != INVALID_HANDLE_VALUE) {
     auto connection =
         std::make_unique<Connection>(Connection{instance, pipe.workers_});

@@ -14,6 +14,11 @@ namespace KeloClientSubProcess {
 // holds up only its own pipe instance, this long.
 constexpr DWORD kRegistrationIoTimeoutMs = 2000;
 
+// How many instances of the pipe listen at once, each on a thread of its
+// own: workers that start together (a browser process starts many) connect
+// side by side instead of waiting for one instance after another.
+constexpr int kListeningInstances = 4;
+
 // The session's pipe, on which workers register (RescueProtocol.h). Every
 // client connects on an instance of its own, and each connection is served
 // on a thread of the pool, so that no client can keep another out.
@@ -27,12 +32,17 @@ class RegistrationPipe {
 
   bool opened() const { return first_ != INVALID_HANDLE_VALUE; }
 
-  // Serves registrations for |workers| on a thread of its own, for the rest
-  // of the process. Needs an opened pipe and |security| that outlives it.
+  // Serves registrations for |workers| on kListeningInstances threads of
+  // its own, for the rest of the process. Needs an opened pipe and
+  // |security| that outlives it.
   bool Serve(SessionWorkers* workers);
 
  private:
-  static DWORD WINAPI Listen(void* pipe);
+  struct Listener {
+    const RegistrationPipe* pipe;
+    HANDLE instance;
+  };
+  static DWORD WINAPI Listen(void* listener);
   static DWORD WINAPI ServeConnection(void* connection);
   HANDLE OpenInstance(DWORD firstFlag) const;
 
