@@ -52,6 +52,8 @@ const prefix = path.join(build, 'bench-wineprefix')
 const root = path.join(prefix, 'drive_c', 'kelo-crash-storm')
 const bin = path.join(build, 'bin')
 const wine = wineWorkers({
+  // 50 crashes at once under wine take minutes.
+  runTimeoutMs: 30 * 60 * 1000,
   wineRun: path.join(repo, 'scripts', 'wine-run'),
   prefix,
   root,
@@ -119,12 +121,13 @@ function section (keptLines, rows) {
 }
 
 // Writes |rows| into the section of bench/results.md, in place of the rows
-// of the same architecture, load and fault; the others are kept.
+// of the same architecture, load, fault and number of crashes; the others
+// are kept.
 function writeSection (rows) {
   const text = fs.existsSync(resultsFile) ? fs.readFileSync(resultsFile, 'utf8') : ''
   const at = text.indexOf(SECTION)
   const before = at < 0 ? text : text.slice(0, at)
-  const kind = (cellsOfRow) => cellsOfRow.slice(0, 3).join('|')
+  const kind = (cellsOfRow) => cellsOfRow.slice(0, 4).join('|')
   const measured = new Set(rows.map((r) => kind(cells(r).map(String))))
   const kept = at < 0
     ? []

@@ -16,8 +16,8 @@ const STACKWALK = path.join(repo, 'node_modules', 'minidump', 'bin',
 const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
 const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
   'CurrentVersion\\Explorer\\User Shell Folders'
-// Each run of a program ends long before this, a dump or the crash
-// watchdog included.
+// Each run of a program in a test ends long before this, a dump or the
+// crash watchdog included.
 const RUN_TIMEOUT_MS = 300000
 // reg.exe can fail when the wineserver is busy: the value is set again
 // until it reads back.
@@ -27,8 +27,8 @@ const REGISTRY_TRIES = 5
 const DUMP_NAME = /^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/
 
 // |prefix| is the wine prefix; |root| a folder inside its drive C that the
-// caller owns.
-function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin }) {
+// caller owns; a run that takes longer than |runTimeoutMs| is ended.
+function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTimeoutMs = RUN_TIMEOUT_MS }) {
   const driveC = path.join(prefix, 'drive_c')
 
   // stdout comes back, stderr is kept in a file (wine's services may hold
@@ -37,7 +37,7 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin }) {
     return {
       env: { ...process.env, ...env, KELO_WINEPREFIX: prefix },
       stdio: ['ignore', 'pipe', errors],
-      timeout: RUN_TIMEOUT_MS
+      timeout: runTimeoutMs
     }
   }
 
