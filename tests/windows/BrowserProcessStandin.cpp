@@ -4,7 +4,7 @@
 //
 //   browser_process_standin [--workers=N] [--squat-pipe]
 //                           [--start-server] [--stall-client]
-//                           [--worker-env=NAME=VALUE] [--register-itself]
+//                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at=NAME |
 //                            --resume-together-at=NAME
 //                            [--resume-when-server-ready]]
@@ -22,9 +22,11 @@
 // --worker-env=NAME=VALUE
 //                  sets the environment variable NAME to VALUE in the
 //                  workers, not in this program nor in a server it starts
-// --register-itself
-//                  first starts the session's crash server, then registers
-//                  itself there as a worker would, and prints
+// --register-child
+//                  first starts the session's crash server, then starts a
+//                  child of the session that is not a worker (this program
+//                  again, with --register-in-parent-session alone), which
+//                  registers there as a worker would and prints
 //                  "registration accepted" or "registration refused"
 // --end-server-at=NAME
 //                  makes the semaphore NAME.paused and the event
@@ -50,6 +52,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +63,15 @@
 
 namespace {
 
+// The switch of the child that RegisterChild starts.
+constexpr wchar_t kRegisterInParent[] = L"--register-in-parent-session";
+
 struct Options {
   int workers = 1;
   bool squatPipe = false;
   bool startServer = false;
   bool stallClient = false;
-  bool registerItself = false;
+  bool registerChild = false;
   std::wstring pauseName;
   bool endServerAtPause = false;
   bool resumeWhenServerReady = false;
@@ -87,8 +93,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->stallClient = true;
     else if (argument.rfind(L"--worker-env=", 0) == 0)
       options->workerVariable = argument.substr(13);
-    else if (argument == L"--register-itself")
-      options->registerItself = true;
+    else if (argument == L"--register-child")
+      options->registerChild = true;
     else if (argument.rfind(L"--end-server-at=", 0) == 0) {
       options->pauseName = argument.substr(16);
       options->endServerAtPause = true;
@@ -206,10 +212,10 @@ void WaitUntilServerReady() {
   std::exit(1);
 }
 
-HANDLE ConnectToServer() {
+HANDLE ConnectToServer(const KeloClientSubProcess::CrashSession& session) {
   HANDLE pipe =
-      CreateFileW(OwnSession().PipeName().c_str(), GENERIC_READ | GENERIC_WRITE,
-                  0, nullptr, OPEN_EXISTING, 0, nullptr);
+      CreateFileW(session.PipeName().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) {
     std::printf("cannot connect to the crash server: error %lu\n",
                 GetLastError());
@@ -218,11 +224,11 @@ HANDLE ConnectToServer() {
   return pipe;
 }
 
-// Registers this process as a worker would, with a crash record and events
-// of its own; prints the server's answer.
-void RegisterItself() {
+// Registers this process in |session| as a worker would, with a crash record
+// and events of its own; prints the server's answer.
+void Register(const KeloClientSubProcess::CrashSession& session) {
   static KeloClientSubProcess::CrashRecord record = {};
-  HANDLE pipe = ConnectToServer();
+  HANDLE pipe = ConnectToServer(session);
   DWORD mode = PIPE_READMODE_MESSAGE;
   SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   const KeloClientSubProcess::RegistrationMessage message = {
@@ -243,6 +249,30 @@ void RegisterItself() {
                   : "refused");
   std::fflush(stdout);
   CloseHandle(pipe);
+}
+
+std::wstring OwnPath() {
+  wchar_t path[MAX_PATH];
+  return std::wstring(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+}
+
+// Starts this program again as a child that registers in this session, and
+// waits for it.
+void RegisterChild() {
+  std::wstring commandLine = L"\"" + OwnPath() + L"\" " + kRegisterInParent;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child = {};
+  std::fflush(stdout);
+  if (!CreateProcessW(OwnPath().c_str(), commandLine.data(), nullptr, nullptr,
+                      TRUE, 0, nullptr, nullptr, &startup, &child)) {
+    std::printf("cannot start the registering child: error %lu\n",
+                GetLastError());
+    std::exit(1);
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
 }
 
 // This program's environment block with |variable| (NAME=VALUE) set in it;
@@ -344,12 +374,20 @@ void EndServers(const std::vector<PROCESS_INFORMATION>& workers) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == kRegisterInParent) {
+    const std::optional<KeloClientSubProcess::CrashSession> session =
+        KeloClientSubProcess::SessionOfParentProcess();
+    if (!session)
+      return 1;
+    Register(*session);
+    return 0;
+  }
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
         "usage: browser_process_standin [--workers=N]"
         " [--squat-pipe] [--start-server] [--stall-client]"
-        " [--worker-env=NAME=VALUE] [--register-itself]"
+        " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
         " [--resume-when-server-ready]]"
         " -- WORKER-ARGUMENTS...\n");
@@ -361,12 +399,13 @@ int wmain(int argc, wchar_t** argv) {
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
   SquattedPipe* squatted = options.squatPipe ? SquatPipe() : nullptr;
-  if (options.startServer || options.stallClient || options.registerItself)
+  if (options.startServer || options.stallClient || options.registerChild)
     StartServer();
   // Held open, silent, while the workers start and crash.
-  HANDLE stalled = options.stallClient ? ConnectToServer() : nullptr;
-  if (options.registerItself)
-    RegisterItself();
+  HANDLE stalled =
+      options.stallClient ? ConnectToServer(OwnSession()) : nullptr;
+  if (options.registerChild)
+    RegisterChild();
   HANDLE paused = nullptr;
   HANDLE resume = nullptr;
   if (!options.pauseName.empty()) {

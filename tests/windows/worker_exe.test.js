@@ -544,10 +544,11 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   })
 
   test('the server takes on no process but a worker of its own executable, started by the session', async () => {
-    // The browser process stand-in registers itself, with a crash record
-    // and events of its own: it is the session's, but no worker.
+    // A child of the browser process stand-in that is not the worker's
+    // executable registers, with a crash record and events of its own: it is
+    // the session's, but no worker.
     freshLocalAppData('foreign client')
-    const run = await runSession(['--register-itself'], ['--type=utility'])
+    const run = await runSession(['--register-child'], ['--type=utility'])
     assert.equal(run.registration, 'refused')
     await noServerOutlives(run)
   })
