@@ -195,21 +195,20 @@ void StartServer() {
   CloseHandle(ready);
 }
 
+// The session's ready event, made (or opened) by this program and kept open,
+// so that it outlives the workers' own handles while a slow server starts.
+HANDLE OpenReadyEvent() {
+  KeloClientSubProcess::SessionOnlySecurity security;
+  return CreateEventW(security.attributes(), TRUE, FALSE,
+                      OwnSession().ReadyEventName().c_str());
+}
+
 // Waits until the session's crash server, which a worker starts, listens.
-void WaitUntilServerReady() {
-  const std::wstring name = OwnSession().ReadyEventName();
-  for (int tries = 0; tries < 600; ++tries) {
-    HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
-    const bool set = ready && WaitForSingleObject(ready, 100) == WAIT_OBJECT_0;
-    if (ready)
-      CloseHandle(ready);
-    if (set)
-      return;
-    if (!ready)
-      Sleep(100);  // no worker has made the event yet
+void WaitUntilServerReady(HANDLE ready) {
+  if (!ready || WaitForSingleObject(ready, 120000) != WAIT_OBJECT_0) {
+    std::printf("the crash server never became ready\n");
+    std::exit(1);
   }
-  std::printf("the crash server never became ready\n");
-  std::exit(1);
 }
 
 HANDLE ConnectToServer(const KeloClientSubProcess::CrashSession& session) {
@@ -406,6 +405,7 @@ int wmain(int argc, wchar_t** argv) {
       options.stallClient ? ConnectToServer(OwnSession()) : nullptr;
   if (options.registerChild)
     RegisterChild();
+  HANDLE ready = options.resumeWhenServerReady ? OpenReadyEvent() : nullptr;
   HANDLE paused = nullptr;
   HANDLE resume = nullptr;
   if (!options.pauseName.empty()) {
@@ -427,7 +427,7 @@ int wmain(int argc, wchar_t** argv) {
     if (options.endServerAtPause)
       EndServers(workers);
     if (options.resumeWhenServerReady)
-      WaitUntilServerReady();
+      WaitUntilServerReady(ready);
     GetSystemTimeAsFileTime(&resumed);
     SetEvent(resume);
   }

@@ -137,7 +137,8 @@ DWORD WINAPI RegisterWhenServerListens(void* parameter) {
 
 // The link, once a registration still under way is over.
 ServerLink* SentRegistration() {
-  FinishCrashServerRegistration();
+  if (const HANDLE over = g_pendingRegistrationOver.load())
+    WaitForSingleObject(over, kRegistrationAtCrashTimeoutMs);
   return g_link.load();
 }
 

@@ -9,6 +9,11 @@
 
 namespace KeloClientSubProcess {
 
+// How long a crash waits for a registration still under way (a server being
+// started): a crash with the heap lock held keeps the registration from
+// going on, so this is not the registration's own bound.
+constexpr DWORD kRegistrationAtCrashTimeoutMs = 10000;
+
 // How long a worker's watchdog waits for the server's answer to its
 // registration, then for the server to take a rescue on; from then on it
 // waits as long as the server lives and works on the dump.
@@ -32,10 +37,9 @@ void FinishCrashServerRegistration();
 // waits while the server lives and works on it, and writes the completion
 // line once it answers ("dump failed" when it failed or ended before it
 // answered). A registration still under way (a server being started) is
-// waited for, within its bounds. Returns at once when this worker is not
-// registered, and after kRescueTakeOnTimeoutMs when the server does not take
-// the dump on.
-// Allocates nothing and takes no lock.
+// waited for, at most kRegistrationAtCrashTimeoutMs. Returns at once when this
+// worker is not registered, and after kRescueTakeOnTimeoutMs when the server
+// does not take the dump on. Allocates nothing and takes no lock.
 void RescueThroughCrashServer();
 
 }  // namespace KeloClientSubProcess

@@ -8,9 +8,10 @@
 namespace KeloClientSubProcess {
 
 // How long a worker's registration waits for the server that it or another
-// worker starts: a cold start under load takes a few hundred milliseconds.
-// Only the registration waits, on its own thread; the worker runs on.
-constexpr DWORD kServerStartTimeoutMs = 5000;
+// worker starts: a cold start takes a few hundred milliseconds, and more than
+// 5 s was seen on a machine busy with crashing workers. Only the registration
+// waits, on its own thread; the worker runs on.
+constexpr DWORD kServerStartTimeoutMs = 20000;
 
 // How long it then tries to reach a listening pipe instance: many workers
 // starting at once take their turns at the server's few listening instances.
