@@ -99,10 +99,7 @@ TEST_F(NameDumpTest, SecondDumpOfTheSameMillisecondIsNotKept) {
 // the plain named path reaches MAX_PATH: the name needs the room of that
 // longer form, not of the folder as given.
 TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
-  // Its own name: a run cut short leaves a folder past MAX_PATH, which a
-  // scratch folder cannot empty.
-  ScratchFolder scratch{"name-dump-relative-" +
-                        std::to_string(GetCurrentProcessId())};
+  ScratchFolder scratch{"name-dump-relative"};
   wchar_t previous[MAX_PATH];
   ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, previous), 0u);
   ASSERT_TRUE(SetCurrentDirectoryW(scratch.path().c_str()));
@@ -123,9 +120,6 @@ TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
       L"\\\\?\\" + scratch.path().wstring() + L"\\" + relative;
   const std::wstring named = folder + L"\\" + name.text;
   EXPECT_EQ(FileContent(named), "MDMP relative");
-  // Past MAX_PATH, which the scratch folder's own clean-up cannot pass.
-  DeleteFileW(named.c_str());
-  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
