@@ -1,6 +1,6 @@
 #include "worker/crash/handler/DumpWriterThread.h"
 
-#include <tlhelp32.h>
+#include <winternl.h>
 
 #include <set>
 
@@ -8,19 +8,37 @@ namespace KeloClientSubProcess {
 
 namespace {
 
+using GetNextThread =
+    NTSTATUS(NTAPI*)(HANDLE, HANDLE, ACCESS_MASK, ULONG, ULONG, HANDLE*);
+
+GetNextThread NtGetNextThread() {
+  // Through void (*)(), which converts to any function pointer type.
+  static const auto next =
+      reinterpret_cast<GetNextThread>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtGetNextThread")));
+  return next;
+}
+
+// Walked in this process alone: a toolhelp snapshot lists every thread of
+// the system, which took every worker's start-up milliseconds.
 std::set<DWORD> ThreadsOfThisProcess() {
   std::set<DWORD> threads;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE)
+  const GetNextThread next = NtGetNextThread();
+  if (!next)
     return threads;
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more;
-       more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId())
-      threads.insert(entry.th32ThreadID);
+  HANDLE thread = nullptr;
+  HANDLE following = nullptr;
+  // Success is any status that is not negative; the end of the list is
+  // STATUS_NO_MORE_ENTRIES.
+  while (next(GetCurrentProcess(), thread, THREAD_QUERY_LIMITED_INFORMATION, 0,
+              0, &following) >= 0) {
+    if (thread)
+      CloseHandle(thread);
+    thread = following;
+    threads.insert(GetThreadId(thread));
   }
-  CloseHandle(snapshot);
+  if (thread)
+    CloseHandle(thread);
   return threads;
 }
 
