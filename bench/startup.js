@@ -17,7 +17,8 @@
 // (bench/session_startup.cpp, which times each run inside Windows): a worker
 // that finds its session's crash server running (the later runs of one
 // session), and one that must start it (the one run of a new session each),
-// both against the system-calls floor started the same way.
+// both against the system-calls floor started the same way; floor and
+// worker sessions alternate in rounds.
 //
 // All run with the same environment as scripts/wine-run, in a prefix of
 // their own whose wineserver is kept running (a warm prefix: its start is
@@ -41,6 +42,7 @@ const { median } = require('./lib/median')
 
 const WINESERVER = '/usr/lib/wine/wineserver'
 const WARM_UP_RUNS = 3
+const SESSION_ROUNDS = 7
 const RUN_TIMEOUT_MS = 60000
 
 function option (name, fallback) {
@@ -124,11 +126,12 @@ function millisecondsToRun (program) {
   const start = process.hrtime.bigint()
   const run = spawnSync(loader, [program.file, ...program.args], {
     env: wineEnv,
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
+    encoding: 'utf8',
     timeout: RUN_TIMEOUT_MS
   })
   const ms = Number(process.hrtime.bigint() - start) / 1e6
-  if (run.status !== 0) fail(`${path.basename(program.file)} ended with ${run.status ?? run.signal}`)
+  if (run.status !== 0) fail(`${path.basename(program.file)} ended with ${run.status ?? run.signal}: ${run.stderr.trim()}`)
   return ms
 }
 
@@ -143,8 +146,13 @@ for (const file of [...Object.values(PROGRAMS).map((p) => p.file), SESSION_START
 }
 makePrefix()
 emptyWorkerLogFolder()
-// A persistent wineserver for the prefix until the end.
-spawnSync(WINESERVER, ['-p'], { env: wineEnv, stdio: 'ignore' })
+// A persistent wineserver for the prefix until the end. It cannot be made
+// persistent while another runs (wineserver -p then ends with 2), and the
+// one that made the prefix ends with its last client: a run that comes as it
+// ends loses its connection, so it is waited for first.
+spawnSync(WINESERVER, ['-w'], { env: wineEnv, stdio: 'ignore' })
+const persistent = spawnSync(WINESERVER, ['-p'], { env: wineEnv, stdio: 'ignore' })
+if (persistent.status !== 0) fail(`wineserver -p ended with ${persistent.status ?? persistent.signal}`)
 try {
   const samples = Object.fromEntries(Object.keys(PROGRAMS).map((name) => [name, []]))
   for (let i = 0; i < WARM_UP_RUNS; i++) Object.values(PROGRAMS).forEach(millisecondsToRun)
@@ -158,13 +166,19 @@ try {
     `${floor.toFixed(1).padStart(5)}   ${measured.toFixed(1).padStart(6)}   ${(measured / floor).toFixed(2).padStart(5)}`)
   for (const [name, label] of Object.entries(FLOORS)) print(label, median(samples[name]), worker)
 
-  // In sessions: the first worker of the long session starts its server and
-  // is not counted; each short session's one worker starts its own.
-  const sessionFloor = median(sessionRuns(PROGRAMS.systemCalls, runs))
-  const serverRunning = median(sessionRuns(PROGRAMS.worker, runs + 1).slice(1))
-  const serverStarting = median(Array.from({ length: runs }, () => sessionRuns(PROGRAMS.worker, 1)[0]))
-  print(SESSION_ROWS.serverRunning, sessionFloor, serverRunning)
-  print(SESSION_ROWS.serverStarting, sessionFloor, serverStarting)
+  // In sessions, in rounds, so that a slow spell of the machine falls on
+  // floor and worker alike: the first worker of each longer session starts
+  // its server and is not counted; each short session's one worker starts
+  // its own.
+  const session = { floor: [], serverRunning: [], serverStarting: [] }
+  for (let round = 0; round < SESSION_ROUNDS; round++) {
+    const roundRuns = Math.ceil(runs / SESSION_ROUNDS)
+    session.floor.push(...sessionRuns(PROGRAMS.systemCalls, roundRuns))
+    session.serverRunning.push(...sessionRuns(PROGRAMS.worker, roundRuns + 1).slice(1))
+    for (let i = 0; i < roundRuns; i++) session.serverStarting.push(sessionRuns(PROGRAMS.worker, 1)[0])
+  }
+  print(SESSION_ROWS.serverRunning, median(session.floor), median(session.serverRunning))
+  print(SESSION_ROWS.serverStarting, median(session.floor), median(session.serverStarting))
 } finally {
   spawnSync(WINESERVER, ['-k'], { env: wineEnv, stdio: 'ignore' })
 }
