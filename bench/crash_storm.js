@@ -111,7 +111,7 @@ function section (keptLines, rows) {
     '',
     'Written by `bench/crash_storm.js`: N workers of one session crash at the same moment; ' +
       'every crash should get one readable named dump, a completion line and its status, ' +
-      'and leave nothing else.',
+      'and leave nothing else. win32 rows come from a machine that runs 32-bit code.',
     '',
     `| ${COLUMNS.join(' | ')} |`,
     `|${COLUMNS.map(() => '---').join('|')}|`,
