@@ -41,15 +41,21 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
     }
   }
 
-  const openErrors = () => fs.openSync(path.join(root, 'wine-errors.txt'), 'a')
+  const errorsFile = path.join(root, 'wine-errors.txt')
+  const openErrors = () => fs.openSync(errorsFile, 'a')
+  const errorsSize = () => fs.existsSync(errorsFile) ? fs.statSync(errorsFile).size : 0
+  // What was written to stderr since |offset|, wine's own messages included:
+  // with runs that go at once, theirs too. For failure messages.
+  const errorsSince = (offset) => fs.readFileSync(errorsFile).subarray(offset).toString('utf8').trim()
 
-  // Runs a program of the prefix; answers its exit status and stdout.
+  // Runs a program of the prefix; answers its exit status, stdout and stderr.
   function wine (program, args) {
+    const from = errorsSize()
     const errors = openErrors()
     try {
       const result = spawnSync(wineRun, [program, ...args], options(errors))
       assert.equal(result.error, undefined, `${program} did not run`)
-      return { status: result.status, stdout: result.stdout.toString('utf8') }
+      return { status: result.status, stdout: result.stdout.toString('utf8'), stderr: errorsSince(from) }
     } finally {
       fs.closeSync(errors)
     }
@@ -57,6 +63,7 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
 
   // The same without waiting, so that several runs go at once.
   function wineAsync (program, args, env) {
+    const from = errorsSize()
     const errors = openErrors()
     return new Promise((resolve, reject) => {
       const child = spawn(wineRun, [program, ...args], options(errors, env))
@@ -65,7 +72,7 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
       child.on('error', reject)
       child.on('close', (status, signal) => {
         fs.closeSync(errors)
-        resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8') })
+        resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8'), stderr: errorsSince(from) })
       })
     })
   }
@@ -94,11 +101,12 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
       Buffer.from(text, 'utf16le')]))
     // reg query prints in the console's code page: only ASCII is compared.
     const ascii = /^[\x20-\x7e]*$/.test(value)
+    let imported
     for (let i = 0; i < REGISTRY_TRIES; i++) {
-      if (wine(reg, ['import', windowsPath(file)]).status === 0 &&
-        (!ascii || localAppDataReads(value))) return
+      imported = wine(reg, ['import', windowsPath(file)])
+      if (imported.status === 0 && (!ascii || localAppDataReads(value))) return
     }
-    assert.fail(`Local AppData could not be set to ${value}`)
+    assert.fail(`Local AppData could not be set to ${value}: reg import ended with ${imported.status}: ${imported.stderr}`)
   }
 
   // A fresh, empty folder under the root.
@@ -136,7 +144,7 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
   async function runSession (browserArgs, workerArgs, env) {
     const started = new Date()
     const run = await wineAsync(browserStandin, [...browserArgs, '--', ...workerArgs], env)
-    assert.equal(run.status, 0, `the browser process stand-in: ${run.stdout}`)
+    assert.equal(run.status, 0, `the browser process stand-in: ${run.stdout}${run.stderr}`)
     const session = readSession(run.stdout)
     assert.ok(session.browserId, run.stdout)
     return { ...session, stdout: session.completionLines, started, ended: new Date() }

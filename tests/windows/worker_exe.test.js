@@ -279,7 +279,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
   before(() => {
     fs.mkdirSync(testRoot, { recursive: true })
     // The first run makes the prefix if need be.
-    assert.equal(runWorker(['--type=utility']).status, 0)
+    const first = runWorker(['--type=utility'])
+    assert.equal(first.status, 0, first.stderr)
   })
 
   after(() => {
@@ -296,7 +297,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     for (const { type, exitCode } of cases) {
       const localAppData = freshLocalAppData(`kind-${type}`)
       const run = runWorker([`--type=${type}`, `--kelo-standin-exit-code=${exitCode}`])
-      assert.equal(run.status, exitCode, type)
+      assert.equal(run.status, exitCode, `${type}: ${run.stderr}`)
       assert.equal(run.stdout, '', type)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
       assert.ok(fs.statSync(logFolder).isDirectory(), type)
@@ -311,7 +312,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     freshLocalAppData('server switch')
     const run = runWorker(['--kelo-crash-server=1.0000000000000001', '--type=utility',
       '--kelo-standin-exit-code=7'])
-    assert.equal(run.status, 7)
+    assert.equal(run.status, 7, run.stderr)
   })
 
   test('a renderer registers the script resource byte for byte', () => {
@@ -319,7 +320,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     const out = path.join(localAppData, 'extension.txt')
     const run = runWorker(['--type=renderer',
       `--kelo-standin-extension-out=${windowsPath(out)}`])
-    assert.equal(run.status, 0)
+    assert.equal(run.status, 0, run.stderr)
     assert.deepEqual(fs.readFileSync(out),
       Buffer.concat([Buffer.from('v8/cef_meeting\n'), script]))
   })
@@ -330,7 +331,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     const out = path.join(localAppData, 'extension.txt')
     const run = runWorker(['--type=renderer', '--kelo-standin-exit-code=9',
       `--kelo-standin-extension-out=${windowsPath(out)}`])
-    assert.equal(run.status, 9)
+    assert.equal(run.status, 9, run.stderr)
     assert.ok(fs.existsSync(out), 'the renderer ran')
     assert.deepEqual(fs.readdirSync(localAppData).sort(), ['Velmora', 'extension.txt'])
   })
@@ -343,7 +344,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       const localAppData = freshLocalAppData(`Zo\u00eb \u674e ${fault}`)
       const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
       const run = runTimed(['--type=renderer', `--kelo-standin-fault=${fault}`])
-      assert.equal(run.status, wineExitStatus(status), `${fault}: exit status`)
+      assert.equal(run.status, wineExitStatus(status), `${fault}: exit status: ${run.stderr}`)
       const dump = oneNamedDump(fault, run, logFolder)
       assert.ok(!guids.has(dump.guid), `${fault}: a new guid`)
       guids.add(dump.guid)
@@ -402,7 +403,7 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     cases.forEach(({ fault, dumped }, i) => {
       const { run, logFolder } = runs[i]
       assert.equal(run.status, wineExitStatus(0xC0000005), // STATUS_ACCESS_VIOLATION
-        `${fault}: exit status (signal ${run.signal})`)
+        `${fault}: exit status (signal ${run.signal}): ${run.stderr}`)
       const { processId, threadId } = readRendererLog(logFolder)
       if (!dumped) {
         assert.equal(run.stdout, '', fault)
