@@ -135,10 +135,15 @@ DWORD WINAPI RegisterWhenServerListens(void* parameter) {
   return 0;
 }
 
+// Returns once a registration still under way is over, or after |bound|.
+void WaitForPendingRegistration(DWORD bound) {
+  if (const HANDLE over = g_pendingRegistrationOver.load())
+    WaitForSingleObject(over, bound);
+}
+
 // The link, once a registration still under way is over.
 ServerLink* SentRegistration() {
-  if (const HANDLE over = g_pendingRegistrationOver.load())
-    WaitForSingleObject(over, kRegistrationAtCrashTimeoutMs);
+  WaitForPendingRegistration(kRegistrationAtCrashTimeoutMs);
   return g_link.load();
 }
 
@@ -186,8 +191,7 @@ void ConnectToCrashServer() {
 }
 
 void FinishCrashServerRegistration() {
-  if (const HANDLE over = g_pendingRegistrationOver.load())
-    WaitForSingleObject(over, kServerStartTimeoutMs + kPipeBusyTimeoutMs);
+  WaitForPendingRegistration(kServerStartTimeoutMs + kPipeBusyTimeoutMs);
 }
 
 void RescueThroughCrashServer() {
