@@ -88,6 +88,10 @@ bool RegistrationPipe::Serve(SessionWorkers* workers) {
             ? nullptr
             : CreateThread(nullptr, 0, Listen, listener, 0, nullptr);
     if (!thread) {
+      // An instance nobody serves would take a client's registration and
+      // never answer it.
+      if (i > 0 && listener->instance != INVALID_HANDLE_VALUE)
+        CloseHandle(listener->instance);
       delete listener;
       return i > 0;  // fewer listeners serve too
     }
