@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using KeloClientSubProcess::DumpFileName;
 using KeloClientSubProcess::DumpFolder;
+using KeloClientSubProcess::IsDumpFileName;
 
 SYSTEMTIME Time(WORD year,
                 WORD month,
@@ -53,8 +54,43 @@ TEST(DumpFileNameTest, ProcessThreadLocalTimeAndPlainMilliseconds) {
       {4294967295u, 4294967294u, Time(2027, 10, 31, 0, 59, 59, 999),
        L"4294967295_4294967294_20271031-005959.999.dmp"},
   };
-  for (const Case& c : cases)
-    EXPECT_STREQ(DumpFileName(c.processId, c.threadId, c.time).text, c.name);
+  for (const Case& c : cases) {
+    const DumpFileName name(c.processId, c.threadId, c.time);
+    EXPECT_STREQ(name.text, c.name);
+    EXPECT_TRUE(IsDumpFileName(name.text)) << name.text;
+  }
+}
+
+// What a log folder holds besides dumps, and names that come close to a
+// dump's: none of them is one.
+TEST(DumpFileNameTest, NothingElseIsTakenForADump) {
+  const wchar_t* const others[] = {
+      L"",
+      L"worker.4242.log",
+      L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f.dmp",  // being written
+      L"4242_4243_20261216-230102.123.dmp.bak",
+      L"4242_4243_20261216-230102.123.dmpx",
+      L"4242_4243_20261216-230102.123.DMP",
+      L"4242_4243_20261216-230102.123",
+      L"x4242_4243_20261216-230102.123.dmp",
+      L"04242_4243_20261216-230102.123.dmp",
+      L"4242_04243_20261216-230102.123.dmp",
+      L"42949672950_1_20261216-230102.123.dmp",
+      L"4242__20261216-230102.123.dmp",
+      L"4242_4243_2026121-230102.123.dmp",
+      L"4242_4243_202612160-230102.123.dmp",
+      L"4242_4243_20261216-23010.123.dmp",
+      L"4242_4243_20261216_230102.123.dmp",
+      L"4242_4243_20261216-230102.dmp",
+      L"4242_4243_20261216-230102.012.dmp",
+      L"4242_4243_20261216-230102.00.dmp",
+      L"4242_4243_20261216-230102.0123.dmp",
+      L"4242_4243_20261216-230102.1000.dmp",
+      L"4242_4243_20261216-230102.-1.dmp",
+      L"4242_4243_20261216-230102.123.dmp ",
+  };
+  for (const wchar_t* name : others)
+    EXPECT_FALSE(IsDumpFileName(name)) << name;
 }
 
 class NameDumpTest : public ::testing::Test {

@@ -248,6 +248,9 @@ function dumpWriter (file) {
   assert.fail(`no Breakpad stream in ${file}`)
 }
 
+// As many dumps as a log folder keeps: more, and the oldest go.
+const KEPT_DUMPS = 50
+
 // Access violations raised while the crashing thread holds a lock that
 // in-process dump writing needs: only a crash server can dump them.
 const LOCK_HELD_CASES = ['heap', 'loader'].map((lock) => ({
@@ -500,6 +503,58 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       }
       assert.equal(dumps.length, workers, `${label}: ${dumps}`)
       await noServerOutlives(run)
+    }))
+  })
+
+  test('in a log folder at its bound every crash of a storm keeps its dump, the oldest go, nothing else', async () => {
+    // Each folder holds as many dumps as it keeps, older than the storm and
+    // named in no order of age, beside logs and other files older still.
+    // Written in-process and by the server alike, each new dump stays and
+    // an old one goes for it, the oldest first, once the crash has ended.
+    localAppDataByProcess()
+    const HOUR_MS = 3600000
+    const others = ['worker.1.log', 'notes.txt',
+      '0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f.dmp', '1_1_20200101-000000.1.dmp.bak']
+    const faults = ['access-violation', LOCK_HELD_CASES[0].fault]
+    await Promise.all(faults.map(async (fault, i) => {
+      const localAppData = freshFolder(`at bound ${i}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      fs.mkdirSync(logFolder, { recursive: true })
+      const age = (file, hours) => {
+        const time = new Date(Date.now() - hours * HOUR_MS)
+        fs.utimesSync(path.join(logFolder, file), time, time)
+      }
+      const oldByAge = Array.from({ length: KEPT_DUMPS },
+        (_, n) => `${1000 + (n * 2919) % 5000}_1_20261101-000000.${n}.dmp`)
+      oldByAge.forEach((name, n) => {
+        fs.writeFileSync(path.join(logFolder, name), `MDMP old ${n}`)
+        age(name, 1 + n)
+      })
+      for (const other of others) {
+        fs.writeFileSync(path.join(logFolder, other), other)
+        // Within the days for which the log library keeps logs.
+        age(other, 100)
+      }
+      const workers = 3
+      const pause = `kelo-worker-exe-test-${process.pid}-bound-${i}`
+      const run = await runSessionIn(localAppData,
+        [`--workers=${workers}`, `--resume-together-at=${pause}`, '--start-server'],
+        ['--type=renderer', `--kelo-standin-fault=${fault}`, `--kelo-standin-pause=${pause}`])
+      await noServerOutlives(run)
+      assert.equal(run.stdout.match(/^dump guid is [0-9a-f-]{36}\r\n/gm)?.length, workers,
+        `${fault}: completion lines ${JSON.stringify(run.stdout)}`)
+      const { dumps } = folderContent(logFolder)
+      const own = run.workers.map(({ processId }) => {
+        const found = dumps.filter((f) => f.startsWith(`${processId}_`) && !oldByAge.includes(f))
+        assert.equal(found.length, 1, `${fault}: dumps of ${processId} in ${dumps}`)
+        assert.ok(walkDump(path.join(logFolder, found[0])), `${fault}: ${found[0]} reads`)
+        return found[0]
+      })
+      assert.deepEqual(dumps.sort(), [...own, ...oldByAge.slice(0, KEPT_DUMPS - workers)].sort(),
+        `${fault}: the dumps kept`)
+      for (const other of others) {
+        assert.equal(fs.readFileSync(path.join(logFolder, other), 'utf8'), other, `${fault}: ${other}`)
+      }
     }))
   })
 

@@ -65,7 +65,42 @@ std::wstring ExtendedLengthFolder(const std::wstring& folder) {
   return L"\\\\?\\" + full;
 }
 
+// Reads a run of decimal digits at |text|, |minDigits| to |maxDigits| long
+// (a 0 alone where leading zeros are not allowed); answers the text after
+// it, or null, as for a null |text|.
+const wchar_t* SkipDigits(const wchar_t* text,
+                          size_t minDigits,
+                          size_t maxDigits,
+                          bool leadingZeros = true) {
+  if (!text)
+    return nullptr;
+  size_t count = 0;
+  while (count < maxDigits && text[count] >= L'0' && text[count] <= L'9')
+    ++count;
+  if (count < minDigits || (text[count] >= L'0' && text[count] <= L'9'))
+    return nullptr;
+  if (!leadingZeros && count > 1 && text[0] == L'0')
+    return nullptr;
+  return text + count;
+}
+
+// The text after |expected| at |text|, or null.
+const wchar_t* SkipText(const wchar_t* text, const wchar_t* expected) {
+  const size_t length = wcslen(expected);
+  return text && wcsncmp(text, expected, length) == 0 ? text + length : nullptr;
+}
+
 }  // namespace
+
+bool IsDumpFileName(const wchar_t* name) {
+  const wchar_t* rest = SkipDigits(name, 1, 10, false);
+  rest = SkipDigits(SkipText(rest, L"_"), 1, 10, false);
+  rest = SkipDigits(SkipText(rest, L"_"), 8, 8);
+  rest = SkipDigits(SkipText(rest, L"-"), 6, 6);
+  rest = SkipDigits(SkipText(rest, L"."), 1, 3, false);
+  rest = SkipText(rest, L".dmp");
+  return rest && *rest == L'\0';
+}
 
 DumpFileName::DumpFileName(DWORD processId,
                            DWORD threadId,

@@ -18,6 +18,11 @@ struct DumpFileName {
   wchar_t text[64];
 };
 
+// Whether |name| is a dump's name as DumpFileName makes it: decimal ids of
+// up to ten digits, a time of the form above and milliseconds of up to three
+// digits without leading zeros. Nothing else in a log folder is a dump.
+bool IsDumpFileName(const wchar_t* name);
+
 // The dumps of one folder: where Breakpad writes each one, and the move to
 // its name. The paths are put together in storage made with the object, so
 // that naming a dump allocates nothing and takes no lock of the C runtime:

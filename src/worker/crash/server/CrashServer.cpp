@@ -4,6 +4,7 @@
 
 #include "worker/crash/CrashSession.h"
 #include "worker/crash/SessionOnlySecurity.h"
+#include "worker/crash/server/DumpPruning.h"
 #include "worker/crash/server/RegistrationPipe.h"
 #include "worker/crash/server/SessionWorkers.h"
 
@@ -54,6 +55,8 @@ int RunCrashServer(const std::wstring& sessionId) {
   if (!pipe->Serve(workers))
     return ERROR_NOT_ENOUGH_MEMORY;
   SignalReady(*session);
+  // What earlier sessions left, once no worker waits for this one.
+  PruneLogFolderDumps();
   WaitForSingleObject(browser, INFINITE);
   workers->WaitUntilNone();
   return 0;

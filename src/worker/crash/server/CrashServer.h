@@ -12,8 +12,10 @@
 // Workers write their own dumps; the server rescues those that cannot be
 // written inside the crashed process, a lock held by the crashed thread
 // (RescueProtocol.h): it writes them from outside, where no lock of the
-// worker's can stop it. It ends once the session's browser process has ended
-// and no worker it took on still runs.
+// worker's can stop it. It also holds the log folder's dumps to their bounds
+// (DumpPruning.h): at its start and whenever a worker it took on ends. It
+// ends once the session's browser process has ended and no worker it took on
+// still runs.
 
 namespace KeloClientSubProcess {
 

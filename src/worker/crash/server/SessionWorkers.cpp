@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "worker/crash/ProcessIdentity.h"
+#include "worker/crash/server/DumpPruning.h"
 #include "worker/crash/server/RescueDump.h"
 
 namespace KeloClientSubProcess {
@@ -170,6 +171,10 @@ void SessionWorkers::End(Worker& worker) {
     CloseIfSet(worker.pipe);
     CloseHandle(worker.process);
   }
+  // A crashed worker's dump is complete once it has ended: the folder is
+  // held to its bounds here, off every crash's way to its dump, and before
+  // the server can end with its last worker.
+  PruneLogFolderDumps();
   const std::lock_guard<std::mutex> lock(mutex_);
   running_.erase(worker.processId);
   if (running_.empty())

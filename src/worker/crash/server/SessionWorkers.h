@@ -15,7 +15,8 @@ namespace KeloClientSubProcess {
 // on only when it is the process at the other end of its pipe, runs this
 // executable in this logon session and was started by the session's live
 // browser process, once. Each rescue it asks for is written on a thread of
-// the pool (RescueDump.h); a worker counts until its process has ended.
+// the pool (RescueDump.h); a worker counts until its process has ended, and
+// its end holds the log folder's dumps to their bounds (DumpPruning.h).
 class SessionWorkers {
  public:
   explicit SessionWorkers(const CrashSession& session);
