@@ -1,23 +1,31 @@
 #!/usr/bin/env node
 'use strict'
-// Crash storms: N workers of one session crash at the same moment, and what
-// each crash got is counted. Runs the real worker of a Windows build under
-// wine, started by the browser process stand-in, in a wine prefix of its
-// own (bench-wineprefix in the build folder):
-//
-//   node bench/crash_storm.js [--arch win64|win32] [--workers 1,2,5,20,50]
-//                             [--faults plain,heap-lock] [--loads quiet,busy]
-//                             [--write]
-//
-// plain: an access violation (written in-process, side by side);
-// heap-lock: the same with the process heap's lock held (rescued by the
-// session's crash server, which runs before the workers start). busy: one spinning process per core runs
-// meanwhile. Prints one line per storm: crashes, named dumps that
-// minidump_stackwalk reads, stray files (anything else in the log folder
-// but logs, a second dump of a crash included), completion lines, crashes
-// that ended with their status, and the slowest crash-to-exit. --write puts
-// the table into bench/results.md, in its own section. No test: it asserts
-// nothing, and takes minutes.
+// Crash storms and crash loops of the real worker; see USAGE below. Runs the
+// worker of a Windows build under wine, started by the browser process
+// stand-in, in a wine prefix of its own (bench-wineprefix in the build
+// folder). No test: it asserts nothing, and takes minutes.
+
+const USAGE = `usage: node bench/crash_storm.js [--arch win64|win32] [--workers 1,2,5,20,50]
+                                [--faults plain,heap-lock] [--loads quiet,busy]
+                                [--one-at-a-time] [--write]
+
+Storms: N workers of one session crash at the same moment, and what each
+crash got is counted. With --one-at-a-time, a crash loop instead: the N
+workers of one session start and crash one after another, as in a client
+that reloads a crashed view.
+
+  plain       an access violation (written in-process, side by side)
+  heap-lock   the same with the process heap's lock held (rescued by the
+              session's crash server, which runs before the workers start)
+  busy        one spinning process per core runs meanwhile
+
+Prints one line per storm: crashes, named dumps that minidump_stackwalk
+reads, stray files (anything else in the log folder but logs, a second dump
+of a crash included), completion lines, crashes that ended with their status,
+and the slowest crash-to-exit. A loop's line has the dumps left in the log
+folder at its end, their size, and the time per crash instead: the folder
+keeps only the newest. --write puts the table into bench/results.md, in the
+section of storms or of loops; rows of other kinds there are kept.`
 
 const { spawn } = require('node:child_process')
 const fs = require('node:fs')
@@ -29,7 +37,6 @@ const { wineWorkers, folderContent, walkDump, LOG_SUB_PATH } =
 
 const repo = path.resolve(__dirname, '..')
 const resultsFile = path.join(__dirname, 'results.md')
-const SECTION = '## Crash storms'
 const FAULTS = {
   plain: 'access-violation',
   'heap-lock': 'access-violation-with-heap-lock'
@@ -46,6 +53,7 @@ const arch = option('arch', 'win64')
 const workerCounts = option('workers', '1,2,5,20,50').split(',').map(Number)
 const faults = option('faults', 'plain,heap-lock').split(',')
 const loads = option('loads', 'quiet,busy').split(',')
+const oneAtATime = process.argv.includes('--one-at-a-time')
 
 const build = path.join(repo, 'build', arch)
 const prefix = path.join(build, 'bench-wineprefix')
@@ -68,16 +76,31 @@ function busyCores () {
   return () => spinners.forEach((spinner) => spinner.kill())
 }
 
+// The workers of a storm pause once started, then go on together; those of
+// a loop start one after another.
+function sessionSwitches (workers, index) {
+  const pause = `kelo-crash-storm-${process.pid}-${index}`
+  return oneAtATime
+    ? { browser: [`--workers=${workers}`, '--one-at-a-time'], worker: [] }
+    : {
+        browser: [`--workers=${workers}`, `--resume-together-at=${pause}`],
+        worker: [`--kelo-standin-pause=${pause}`]
+      }
+}
+
 async function storm (workers, fault, load, index) {
   const localAppData = wine.freshFolder(`storm ${index}`)
-  const pause = `kelo-crash-storm-${process.pid}-${index}`
+  const switches = sessionSwitches(workers, index)
   // A session that has been running: its server is up, as it is once the
   // browser process has started its first sub-processes.
   const run = await wine.runSession(
-    [`--workers=${workers}`, `--resume-together-at=${pause}`, '--start-server'],
-    ['--type=renderer', `--kelo-standin-fault=${FAULTS[fault]}`, `--kelo-standin-pause=${pause}`],
+    [...switches.browser, '--start-server'],
+    ['--type=renderer', `--kelo-standin-fault=${FAULTS[fault]}`, ...switches.worker],
     { [LOCAL_APP_DATA_VARIABLE]: wine.windowsPath(localAppData) })
   const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+  // The server holds the folder to its bounds as each worker ends: the
+  // folder is read once it has ended.
+  await serverEnded(run.browserId)
   const { dumps, strays } = folderContent(logFolder)
   const ids = new Set(run.workers.map((w) => w.processId))
   const own = dumps.filter((f) => ids.has(f.split('_')[0]))
@@ -91,57 +114,105 @@ async function storm (workers, fault, load, index) {
     strays: strays.length + dumps.length - firstOfEach.size,
     lines: (run.stdout.match(/^dump guid is /gm) || []).length,
     statuses: run.workers.filter((w) => w.status === ACCESS_VIOLATION).length,
-    slowestMs: Math.max(...run.workers.map((w) => w.msAfterResume ?? NaN))
+    slowestMs: Math.max(...run.workers.map((w) => w.msAfterResume ?? NaN)),
+    keptDumps: dumps.length,
+    keptBytes: dumps.reduce((sum, f) => sum + fs.statSync(path.join(logFolder, f)).size, 0),
+    msPerCrash: (run.ended - run.started) / workers
   }
 }
 
-const COLUMNS = ['arch', 'load', 'fault', 'crashes', 'readable named dumps',
-  'stray files', 'completion lines', 'crash statuses', 'slowest crash to exit']
-
-function cells (r) {
-  return [r.arch, r.load, r.fault, r.crashes, r.readable, r.strays, r.lines, r.statuses,
-    `${(r.slowestMs / 1000).toFixed(1)} s`]
+// Resolves once no crash server of the session of browser process
+// |browserId| runs in the prefix, as Linux sees wine's processes.
+async function serverEnded (browserId) {
+  const serves = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8')
+        .includes(`--kelo-crash-server=${browserId}.`) &&
+        fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0')
+          .includes(`WINEPREFIX=${prefix}`)
+    } catch {
+      return false // the process has ended
+    }
+  }
+  while (fs.readdirSync('/proc').some((name) => /^\d+$/.test(name) && serves(name))) {
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
 }
 
-// The section's table: the rows measured now, after the kept ones of the
-// other architecture.
-function section (keptLines, rows) {
-  return [
-    SECTION,
-    '',
-    'Written by `bench/crash_storm.js`: N workers of one session crash at the same moment; ' +
+const MIB = 1024 * 1024
+
+// Each kind of run: its section of bench/results.md, what it says, and its
+// table.
+const TABLES = {
+  storm: {
+    section: '## Crash storms',
+    text: 'Written by `bench/crash_storm.js`: N workers of one session crash at the same moment; ' +
       'every crash should get one readable named dump, a completion line and its status, ' +
       'and leave nothing else. win32 rows come from a machine that runs 32-bit code.',
+    columns: ['arch', 'load', 'fault', 'crashes', 'readable named dumps', 'stray files',
+      'completion lines', 'crash statuses', 'slowest crash to exit'],
+    cells: (r) => [r.arch, r.load, r.fault, r.crashes, r.readable, r.strays, r.lines,
+      r.statuses, `${(r.slowestMs / 1000).toFixed(1)} s`]
+  },
+  loop: {
+    section: '## Crash loops',
+    text: 'Written by `bench/crash_storm.js --one-at-a-time`: N workers of one session start and ' +
+      'crash one after another, as in a client that reloads a crashed view. Every crash should ' +
+      'get a completion line and its status; the log folder keeps only the newest dumps, within ' +
+      'the bounds that the README gives.',
+    columns: ['arch', 'load', 'fault', 'crashes', 'completion lines', 'crash statuses',
+      'dumps kept', 'their size', 'readable', 'stray files', 'time per crash'],
+    cells: (r) => [r.arch, r.load, r.fault, r.crashes, r.lines, r.statuses, r.keptDumps,
+      `${(r.keptBytes / MIB).toFixed(1)} MiB`, r.readable, r.strays,
+      `${(r.msPerCrash / 1000).toFixed(1)} s`]
+  }
+}
+const table = TABLES[oneAtATime ? 'loop' : 'storm']
+
+// The section's table: the rows measured now, after the kept ones.
+function section (keptLines, rows) {
+  return [
+    table.section,
     '',
-    `| ${COLUMNS.join(' | ')} |`,
-    `|${COLUMNS.map(() => '---').join('|')}|`,
+    table.text,
+    '',
+    `| ${table.columns.join(' | ')} |`,
+    `|${table.columns.map(() => '---').join('|')}|`,
     ...keptLines,
-    ...rows.map((r) => `| ${cells(r).join(' | ')} |`)
+    ...rows.map((r) => `| ${table.cells(r).join(' | ')} |`)
   ].join('\n') + '\n'
 }
 
-// Writes |rows| into the section of bench/results.md, in place of the rows
-// of the same architecture, load, fault and number of crashes; the others
-// are kept.
+// Writes |rows| into the table's section of bench/results.md, in place of
+// the rows of the same architecture, load, fault and number of crashes; the
+// others, and the other sections, are kept.
 function writeSection (rows) {
   const text = fs.existsSync(resultsFile) ? fs.readFileSync(resultsFile, 'utf8') : ''
-  const at = text.indexOf(SECTION)
+  const at = text.indexOf(table.section)
+  const next = at < 0 ? -1 : text.indexOf('\n## ', at + table.section.length)
   const before = at < 0 ? text : text.slice(0, at)
+  const after = next < 0 ? '' : text.slice(next + 1)
   const kind = (cellsOfRow) => cellsOfRow.slice(0, 4).join('|')
-  const measured = new Set(rows.map((r) => kind(cells(r).map(String))))
+  const measured = new Set(rows.map((r) => kind(table.cells(r).map(String))))
   const kept = at < 0
     ? []
-    : text.slice(at).split('\n').filter((line) => /^\| win(32|64) \|/.test(line) &&
-      !measured.has(kind(line.slice(2).split(' | '))))
-  fs.writeFileSync(resultsFile, before.trimEnd() + '\n\n' + section(kept, rows))
+    : text.slice(at, next < 0 ? undefined : next).split('\n')
+      .filter((line) => /^\| win(32|64) \|/.test(line) &&
+        !measured.has(kind(line.slice(2).split(' | '))))
+  fs.writeFileSync(resultsFile, before.trimEnd() + '\n\n' + section(kept, rows) +
+    (after ? '\n' + after : ''))
 }
 
 async function main () {
+  if (process.argv.includes('--help') || process.argv.includes('-h')) {
+    console.log(USAGE)
+    return
+  }
   fs.mkdirSync(root, { recursive: true })
   // The first run makes the prefix.
   wine.wine(wine.workerExe, ['--type=utility'])
   wine.setLocalAppData(`%${LOCAL_APP_DATA_VARIABLE}%`)
-  console.log(COLUMNS.join('\t'))
+  console.log(table.columns.join('\t'))
   const rows = []
   let index = 0
   for (const load of loads) {
@@ -151,7 +222,7 @@ async function main () {
         for (const workers of workerCounts) {
           const row = await storm(workers, fault, load, index++)
           rows.push(row)
-          console.log(cells(row).join('\t'))
+          console.log(table.cells(row).join('\t'))
         }
       }
     } finally {

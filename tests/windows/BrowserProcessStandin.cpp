@@ -2,7 +2,7 @@
 // starts workers (KeloMeeting.worker.exe beside this program) and waits for
 // them, so that they and their crash server belong to its session.
 //
-//   browser_process_standin [--workers=N] [--squat-pipe]
+//   browser_process_standin [--workers=N [--one-at-a-time]] [--squat-pipe]
 //                           [--start-server] [--stall-client]
 //                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at=NAME |
@@ -12,6 +12,9 @@
 //
 // --workers=N      starts N workers at once (default 1), each with the
 //                  arguments after "--" and this program's standard output
+// --one-at-a-time  starts each of the N workers once the one before has
+//                  ended, as a client that reloads a crashed view does; not
+//                  with a pause
 // --squat-pipe     first opens the session's crash server pipe itself,
 //                  lets every client in and reads what it writes; prints
 //                  "squatter read <bytes>" at the end
@@ -68,6 +71,7 @@ constexpr wchar_t kRegisterInParent[] = L"--register-in-parent-session";
 
 struct Options {
   int workers = 1;
+  bool oneAtATime = false;
   bool squatPipe = false;
   bool startServer = false;
   bool stallClient = false;
@@ -85,6 +89,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
     const std::wstring argument = argv[i];
     if (argument.rfind(L"--workers=", 0) == 0)
       options->workers = _wtoi(argument.c_str() + 10);
+    else if (argument == L"--one-at-a-time")
+      options->oneAtATime = true;
     else if (argument == L"--squat-pipe")
       options->squatPipe = true;
     else if (argument == L"--start-server")
@@ -107,7 +113,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
   }
   for (++i; i < argc; ++i)
     options->workerArguments += std::wstring(L" \"") + argv[i] + L"\"";
-  return options->workers > 0;
+  return options->workers > 0 &&
+         !(options->oneAtATime && !options->pauseName.empty());
 }
 
 KeloClientSubProcess::CrashSession OwnSession() {
@@ -384,7 +391,7 @@ int wmain(int argc, wchar_t** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
-        "usage: browser_process_standin [--workers=N]"
+        "usage: browser_process_standin [--workers=N [--one-at-a-time]]"
         " [--squat-pipe] [--start-server] [--stall-client]"
         " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
@@ -416,9 +423,12 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   std::vector<PROCESS_INFORMATION> workers;
-  for (int i = 0; i < options.workers; ++i)
+  for (int i = 0; i < options.workers; ++i) {
     workers.push_back(
         StartWorker(options.workerArguments, options.workerVariable));
+    if (options.oneAtATime)
+      WaitForSingleObject(workers.back().hProcess, INFINITE);
+  }
   FILETIME resumed = {};
   if (paused) {
     // Ending the servers needs one worker paused; resuming together, all.
