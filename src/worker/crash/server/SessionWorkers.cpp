@@ -4,7 +4,9 @@
 
 #include "worker/crash/ProcessIdentity.h"
 #include "worker/crash/server/DumpPruning.h"
+#include "worker/crash/server/RegistrantEvent.h"
 #include "worker/crash/server/RescueDump.h"
+#include "worker/crash/server/RescuedCrash.h"
 
 namespace KeloClientSubProcess {
 
@@ -15,15 +17,6 @@ namespace {
 constexpr DWORD kWorkerAccess = PROCESS_DUP_HANDLE | PROCESS_VM_READ |
                                 PROCESS_VM_WRITE | PROCESS_VM_OPERATION |
                                 PROCESS_QUERY_INFORMATION | SYNCHRONIZE;
-
-HANDLE DuplicateFrom(HANDLE process, ULONGLONG value, DWORD access) {
-  HANDLE duplicate = nullptr;
-  if (!DuplicateHandle(process,
-                       reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value)),
-                       GetCurrentProcess(), &duplicate, access, FALSE, 0))
-    return nullptr;
-  return duplicate;
-}
 
 void CloseIfSet(HANDLE handle) {
   if (handle)
@@ -51,9 +44,13 @@ struct SessionWorkers::Worker {
         process(process),
         record(reinterpret_cast<CrashRecord*>(
             static_cast<ULONG_PTR>(message.record))),
-        request(DuplicateFrom(process, message.requestEvent, SYNCHRONIZE)),
-        answer(
-            DuplicateFrom(process, message.answerEvent, EVENT_MODIFY_STATE)) {}
+        // Reset by the server after a request that is no crash.
+        request(DuplicateEventFrom(process,
+                                   message.requestEvent,
+                                   SYNCHRONIZE | EVENT_MODIFY_STATE)),
+        answer(DuplicateEventFrom(process,
+                                  message.answerEvent,
+                                  EVENT_MODIFY_STATE)) {}
 
   SessionWorkers* const workers;
   const DWORD processId;
@@ -99,9 +96,9 @@ SessionWorkers::Worker* SessionWorkers::Register(
   auto* worker = new Worker(this, processId, process, message);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!worker->request || !worker->answer || running_.count(processId) != 0 ||
-      !RegisterWaitForSingleObject(
-          &worker->requestWait, worker->request, OnRescueRequested, worker,
-          INFINITE, WT_EXECUTEONLYONCE | WT_EXECUTELONGFUNCTION)) {
+      !RegisterWaitForSingleObject(&worker->requestWait, worker->request,
+                                   OnRescueRequested, worker, INFINITE,
+                                   WT_EXECUTELONGFUNCTION)) {
     CloseIfSet(worker->request);
     CloseIfSet(worker->answer);
     CloseHandle(process);
@@ -142,20 +139,22 @@ void CALLBACK SessionWorkers::OnEnded(void* worker, BOOLEAN /*timedOut*/) {
 
 void SessionWorkers::Rescue(Worker& worker) {
   const std::lock_guard<std::mutex> lock(worker.mutex);
-  CrashRecord crash;
-  SIZE_T read = 0;
-  // Only a crash that the worker's watchdog took for a rescue.
-  if (worker.ended ||
-      !ReadProcessMemory(worker.process, worker.record, &crash, sizeof(crash),
-                         &read) ||
-      read != sizeof(crash) || crash.state != kRescueRequested)
+  if (worker.ended)
+    return;
+  // Only a crash that the worker's watchdog took for a rescue, once: a
+  // request without one uses nothing up, and the wait goes on for the next,
+  // whose record is read after this reset.
+  ResetEvent(worker.request);
+  const std::optional<RescuedCrash> crash =
+      ReadRescuedCrash(worker.process, worker.processId, worker.record);
+  if (!crash)
     return;
   Answer(worker.process, worker.record, worker.answer, kRescueTaken);
   wchar_t id[37];
-  const bool named = WriteRescueDump(worker.process, worker.processId, crash,
-                                     worker.record, id) &&
-                     WriteProcessMemory(worker.process, worker.record->id, id,
-                                        sizeof(id), nullptr);
+  const bool named =
+      WriteRescueDump(worker.process, worker.processId, *crash, id) &&
+      WriteProcessMemory(worker.process, worker.record->id, id, sizeof(id),
+                         nullptr);
   Answer(worker.process, worker.record, worker.answer,
          named ? kRescueNamed : kRescueFailed);
 }
