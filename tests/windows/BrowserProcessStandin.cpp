@@ -4,6 +4,7 @@
 //
 //   browser_process_standin [--workers=N [--one-at-a-time]] [--squat-pipe]
 //                           [--start-server] [--stall-client]
+//                           [--hold-start-mutex]
 //                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at=NAME |
 //                            --resume-together-at=NAME
@@ -22,6 +23,10 @@
 //                  worker would, and waits until it listens
 // --stall-client   the same, then connects to its pipe and sends nothing for
 //                  as long as it runs
+// --hold-start-mutex
+//                  first takes the session's start mutex, as a process that
+//                  squats on it would, and holds it as long as it runs: no
+//                  worker can start the session's server
 // --worker-env=NAME=VALUE
 //                  sets the environment variable NAME to VALUE in the
 //                  workers, not in this program nor in a server it starts
@@ -75,6 +80,7 @@ struct Options {
   bool squatPipe = false;
   bool startServer = false;
   bool stallClient = false;
+  bool holdStartMutex = false;
   bool registerChild = false;
   std::wstring pauseName;
   bool endServerAtPause = false;
@@ -97,6 +103,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->startServer = true;
     else if (argument == L"--stall-client")
       options->stallClient = true;
+    else if (argument == L"--hold-start-mutex")
+      options->holdStartMutex = true;
     else if (argument.rfind(L"--worker-env=", 0) == 0)
       options->workerVariable = argument.substr(13);
     else if (argument == L"--register-child")
@@ -163,6 +171,18 @@ SquattedPipe* SquatPipe() {
   }
   CloseHandle(reader);
   return squatted;
+}
+
+// Takes the session's start mutex for the rest of this program's life.
+void HoldStartMutex() {
+  KeloClientSubProcess::SessionOnlySecurity security;
+  HANDLE mutex = CreateMutexW(security.attributes(), TRUE,
+                              OwnSession().StartMutexName().c_str());
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    std::printf("cannot hold the session's start mutex: error %lu\n",
+                GetLastError());
+    std::exit(1);
+  }
 }
 
 std::wstring WorkerPath() {
@@ -393,6 +413,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf(
         "usage: browser_process_standin [--workers=N [--one-at-a-time]]"
         " [--squat-pipe] [--start-server] [--stall-client]"
+        " [--hold-start-mutex]"
         " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
         " [--resume-when-server-ready]]"
@@ -405,6 +426,8 @@ int wmain(int argc, wchar_t** argv) {
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
   SquattedPipe* squatted = options.squatPipe ? SquatPipe() : nullptr;
+  if (options.holdStartMutex)
+    HoldStartMutex();
   if (options.startServer || options.stallClient || options.registerChild)
     StartServer();
   // Held open, silent, while the workers start and crash.

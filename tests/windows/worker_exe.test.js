@@ -623,6 +623,18 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] })
   })
 
+  test('a worker whose session\'s start mutex another process holds writes its dump itself', async () => {
+    const localAppData = freshLocalAppData('start mutex held')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const run = await runSession(['--hold-start-mutex'],
+      ['--type=renderer', '--kelo-standin-fault=access-violation'])
+    assert.deepEqual(run.servers, [], 'no server started')
+    assert.equal(run.workers[0].status, 0xC0000005)
+    const dump = oneNamedDump('start mutex held', run, logFolder)
+    assert.equal(dump.writer, 'worker')
+    assert.equal(dump.processId, run.workers[0].processId)
+  })
+
   test('a worker uses no server of another program: it sends it nothing and writes its dumps itself', async () => {
     // The stand-in opens the session's pipe first and reads what clients
     // write; the worker sees whose pipe it is.

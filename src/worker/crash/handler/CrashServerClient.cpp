@@ -191,7 +191,7 @@ void ConnectToCrashServer() {
 }
 
 void FinishCrashServerRegistration() {
-  WaitForPendingRegistration(kServerStartTimeoutMs + kPipeBusyTimeoutMs);
+  FinishCrashServerLaunch();
 }
 
 void RescueThroughCrashServer() {

@@ -28,9 +28,10 @@ constexpr DWORD kRescueTakeOnTimeoutMs = 5000;
 // nothing where the session cannot be known (no browser process).
 void ConnectToCrashServer();
 
-// Returns once a registration still under way is over: a worker that ends
-// while it starts its session's server must not leave that process half made
-// (a process whose creator ends before it has resumed it never runs).
+// What a worker's end waits for of a registration still under way: only a
+// server that it is creating at that moment, which must not be left half
+// made (CrashServerStart.h); never the server's start, a busy pipe or
+// another process that holds the session's start mutex.
 void FinishCrashServerRegistration();
 
 // Asks the server to write the dump of the crash that the watchdog took,

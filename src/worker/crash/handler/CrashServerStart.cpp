@@ -10,6 +10,12 @@ namespace KeloClientSubProcess {
 
 namespace {
 
+// Set while no CreateProcess of a server is under way; manual reset.
+HANDLE NoLaunchUnderWay() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  return event;
+}
+
 std::wstring ExecutablePath() {
   std::vector<wchar_t> path(32768);
   const DWORD length =
@@ -35,10 +41,17 @@ bool LaunchServer(const CrashSession& session, HANDLE ready) {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION server = {};
-  if (executable.empty() ||
-      !CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr,
-                      FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &server))
+  const HANDLE noLaunch = NoLaunchUnderWay();
+  if (noLaunch)
+    ResetEvent(noLaunch);
+  const bool launched =
+      !executable.empty() &&
+      CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr,
+                     FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                     &server);
+  if (noLaunch)
+    SetEvent(noLaunch);
+  if (!launched)
     return false;
   const HANDLE outcomes[] = {ready, server.hProcess};
   const bool listening =
@@ -80,6 +93,11 @@ bool EnsureCrashServerListens(const CrashSession& session) {
   if (mutex)
     CloseHandle(mutex);
   return listening;
+}
+
+void FinishCrashServerLaunch() {
+  if (const HANDLE noLaunch = NoLaunchUnderWay())
+    WaitForSingleObject(noLaunch, kServerStartTimeoutMs);
 }
 
 }  // namespace KeloClientSubProcess

@@ -30,6 +30,12 @@ bool CrashServerListens(const CrashSession& session);
 // the session its server, never a worker its time beyond this bound.
 bool EnsureCrashServerListens(const CrashSession& session);
 
+// Returns once no start of a server by this process is half made: a process
+// whose creator ends inside CreateProcess, before it resumes it, never runs.
+// Waits for nothing else: not for a server to come up, nor for another
+// worker's start.
+void FinishCrashServerLaunch();
+
 }  // namespace KeloClientSubProcess
 
 #endif  // SRC_WORKER_CRASH_HANDLER_CRASHSERVERSTART_H_
