@@ -168,16 +168,25 @@ describe('the worker\'s symbols', { skip: !workerExe }, () => {
     assert.ok(frames.some((frame) =>
       /^ *\d+ {2}KeloMeeting\.worker\.exe!wWinMain(@16)? +\S*src\/worker\/WorkerMain\.cpp:\d+ /.test(frame)),
     stack)
-    // The system's modules have no symbols here; the worker's have.
-    const unnamed = stack.match(/^No symbols for: (.*) \(searched /m)?.[1].split(', ')
-    assert.ok(unnamed.includes('ntdll.dll'), stack)
-    assert.ok(!unnamed.includes('KeloMeeting.worker.exe') && !unnamed.includes('CefIntegration.dll'), stack)
+    // The worker's modules have symbols; the system's, where the stack
+    // reaches them, have none here.
+    const named = stack.match(/^Symbols for: (.*)$/m)?.[1].split(', ') || []
+    const unnamed = stack.match(/^No symbols for: (.*) \(searched /m)?.[1].split(', ') || []
+    for (const module of ['KeloMeeting.worker.exe', 'CefIntegration.dll']) {
+      assert.ok(named.includes(module) && !unnamed.includes(module), `${module}: ${stack}`)
+    }
+    if (is64Bit(workerExe)) assert.ok(unnamed.includes('ntdll.dll'), stack)
   })
 
   test('each frame says how it was found; a frame found by scanning the stack says it is a guess', () => {
     const lines = frameLines(symbolize(dump, path.dirname(workerExe)).stdout)
     const found = foundBy(dump)
-    assert.ok([...found.values()].includes('stack scanning'), 'the walker scanned for some frames')
+    // x64 code keeps no frame pointers: without symbol files the walker
+    // scans for the callers of the faulting function. On x86 it may follow
+    // the frame pointers instead.
+    if (is64Bit(workerExe)) {
+      assert.ok([...found.values()].includes('stack scanning'), 'the walker scanned for some frames')
+    }
     // The walker's ways that read a frame from what the code or the crash
     // context holds, not from a guess.
     const sure = ['given as instruction pointer in context', 'call frame info', 'previous frame\'s frame pointer']
