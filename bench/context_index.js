@@ -16,6 +16,8 @@
 //   node bench/context_index.js [--baseline <addon>]
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
+require('./lib/help').answerHelp(__filename)
+
 const { spawnSync } = require('node:child_process')
 const path = require('node:path')
 

@@ -13,6 +13,8 @@
 //   node bench/context_release.js
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
+require('./lib/help').answerHelp(__filename)
+
 const { Renderer } = require('../platform/CefIntegration/host')
 
 const SIZES = [1000, 10000, 100000]

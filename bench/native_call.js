@@ -7,6 +7,8 @@
 //   node bench/native_call.js
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
+require('./lib/help').answerHelp(__filename)
+
 const { Renderer, testing } = require('../platform/CefIntegration/host')
 const { median } = require('./lib/median')
 

@@ -12,6 +12,8 @@
 //   node bench/once_delivery.js
 // (KELO_RENDERER_HOST_ADDON selects another build of the renderer host.)
 
+require('./lib/help').answerHelp(__filename)
+
 const { Renderer } = require('../platform/CefIntegration/host')
 const { median } = require('./lib/median')
 

@@ -34,6 +34,8 @@
 // ratio; then the same for the two session rows. Where this machine cannot run the architecture's wine, prints one
 // line "not measured: <why>" instead.
 
+require('./lib/help').answerHelp(__filename)
+
 const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
