@@ -27,6 +27,11 @@ folder at its end, their size, and the time per crash instead: the folder
 keeps only the newest. --write puts the table into bench/results.md, in the
 section of storms or of loops; rows of other kinds there are kept.`
 
+if (process.argv.includes('--help') || process.argv.includes('-h')) {
+  console.log(USAGE)
+  process.exit(0)
+}
+
 const { spawn } = require('node:child_process')
 const fs = require('node:fs')
 const os = require('node:os')
@@ -204,10 +209,6 @@ function writeSection (rows) {
 }
 
 async function main () {
-  if (process.argv.includes('--help') || process.argv.includes('-h')) {
-    console.log(USAGE)
-    return
-  }
   fs.mkdirSync(root, { recursive: true })
   // The first run makes the prefix.
   wine.wine(wine.workerExe, ['--type=utility'])

@@ -17,14 +17,11 @@ const repo = path.resolve(__dirname, '..', '..')
 // Bounds a script that hangs instead of answering; no answer takes long.
 const RUN_TIMEOUT_MS = 120000
 
-// bench/crash_storm.js is left out until it takes --help.
-const LEFT_OUT = new Set(['bench/crash_storm.js'])
-
 function programs () {
   const scripts = fs.readdirSync(path.join(repo, 'scripts')).map((name) => `scripts/${name}`)
   const benchmarks = fs.readdirSync(path.join(repo, 'bench'))
     .filter((name) => name.endsWith('.js')).map((name) => `bench/${name}`)
-  return [...scripts, 'bench/run', ...benchmarks].filter((program) => !LEFT_OUT.has(program))
+  return [...scripts, 'bench/run', ...benchmarks]
 }
 
 // Every file under |folder| with its size and time of last change.
