@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "HeldLock.h"
 #include "google_breakpad/common/minidump_format.h"
@@ -103,22 +102,66 @@ DWORD BoundOf(void* parameter) {
   return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(parameter));
 }
 
-// Spends its time in the system's code, as a writer does that writes out a
-// large dump: reads a file of the page cache into memory, over and over,
-// for many stall bounds, then stops as a writer stuck on a lock does. Its
-// own code takes a tiny part of the time, less than one tick of the
-// thread's user time per bound.
+// The kernel time that the calling thread has used, in 100 ns units, as
+// Windows counts it: in ticks of several milliseconds.
+ULONGLONG OwnKernelTime() {
+  FILETIME creation, exit, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
+  return (static_cast<ULONGLONG>(kernel.dwHighDateTime) << 32) |
+         kernel.dwLowDateTime;
+}
+
+// A file whose every read has the system do much work, and this program
+// little: the kernel's symbol table, which Linux makes up as it is read.
+// Under wine, as every test here runs.
+class SymbolTableReader {
+ public:
+  ~SymbolTableReader() { Close(); }
+
+  // Reads on, from the start again at the end; false when it cannot.
+  bool ReadSome() {
+    if (file_ == INVALID_HANDLE_VALUE) {
+      file_ = CreateFileW(L"\\\\?\\unix\\proc\\kallsyms", GENERIC_READ,
+                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (file_ == INVALID_HANDLE_VALUE)
+        return false;
+    }
+    DWORD read = 0;
+    if (!ReadFile(file_, buffer_, sizeof(buffer_), &read, nullptr) || !read)
+      Close();
+    return true;
+  }
+
+ private:
+  void Close() {
+    if (file_ != INVALID_HANDLE_VALUE)
+      CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  char buffer_[1 << 16];
+};
+
 constexpr DWORD kKernelTimeWriterBoundMs = 500;
 
-DWORD WINAPI KernelTimeWriter(void* file) {
-  constexpr DWORD kChunk = 16 << 20;
-  void* buffer =
-      VirtualAlloc(nullptr, kChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+// Makes progress in the system's code alone, as far as a watchdog can see:
+// several ticks of kernel time in every stall bound, while its own code adds
+// less than a tick of user time in most bounds. Works for many bounds, then
+// stops as a writer stuck on a lock does.
+DWORD WINAPI KernelTimeWriter(void*) {
+  static SymbolTableReader reader;
   const ULONGLONG started = GetTickCount64();
   while (GetTickCount64() - started < 8 * kKernelTimeWriterBoundMs) {
-    OVERLAPPED start = {};
-    DWORD read = 0;
-    ReadFile(file, buffer, kChunk, &read, &start);
+    Sleep(kKernelTimeWriterBoundMs / 5);
+    const ULONGLONG before = OwnKernelTime();
+    while (OwnKernelTime() == before) {
+      if (!reader.ReadSome()) {
+        std::fprintf(stderr, "the kernel's symbol table cannot be read\n");
+        std::fflush(stderr);
+        return 1;
+      }
+    }
   }
   std::fprintf(stderr, "the writer has finished its work\n");
   std::fflush(stderr);
@@ -126,33 +169,13 @@ DWORD WINAPI KernelTimeWriter(void* file) {
   return 0;
 }
 
-// A file of 16 MiB that goes with the process.
-HANDLE PageCacheFile() {
-  wchar_t folder[MAX_PATH];
-  wchar_t name[MAX_PATH];
-  if (!GetTempPathW(MAX_PATH, folder) ||
-      !GetTempFileNameW(folder, L"kwd", 0, name))
-    return INVALID_HANDLE_VALUE;
-  HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  std::string chunk(1 << 20, 'k');
-  for (int i = 0; i < 16; ++i) {
-    DWORD written = 0;
-    WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &written,
-              nullptr);
-  }
-  return file;
-}
-
 // Progress is processor time of either kind: a writer busy in the system's
 // code alone is not taken for stalled.
 TEST(CrashWatchdogProgressTest, CountsTimeInTheSystemAsProgress) {
   EXPECT_EXIT(
       {
-        HANDLE file = PageCacheFile();
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
         ASSERT_TRUE(StartCrashWatchdog(kKernelTimeWriterBoundMs));
-        HANDLE writer = CreateThread(nullptr, 0, KernelTimeWriter, file,
+        HANDLE writer = CreateThread(nullptr, 0, KernelTimeWriter, nullptr,
                                      CREATE_SUSPENDED, nullptr);
         WatchDumpWriter(writer);
         ArmForAccessViolation();
