@@ -405,7 +405,8 @@ void EndServersAtDump(const std::vector<PROCESS_INFORMATION>& workers) {
                                     : FindFirstChangeNotificationW(
                                           logFolder.c_str(), FALSE,
                                           FILE_NOTIFY_CHANGE_FILE_NAME);
-  if (change == INVALID_HANDLE_VALUE || workers.size() >= MAXIMUM_WAIT_OBJECTS) {
+  if (change == INVALID_HANDLE_VALUE ||
+      workers.size() >= MAXIMUM_WAIT_OBJECTS) {
     std::printf("cannot watch the log folder: error %lu\n", GetLastError());
     std::exit(1);
   }
@@ -413,9 +414,8 @@ void EndServersAtDump(const std::vector<PROCESS_INFORMATION>& workers) {
   for (const PROCESS_INFORMATION& worker : workers)
     events.push_back(worker.hProcess);
   while (!HoldsDumpBeingWritten(logFolder)) {
-    if (WaitForMultipleObjects(static_cast<DWORD>(events.size()),
-                               events.data(), FALSE,
-                               INFINITE) != WAIT_OBJECT_0) {
+    if (WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(),
+                               FALSE, INFINITE) != WAIT_OBJECT_0) {
       std::printf("a worker ended before a dump was begun\n");
       FindCloseChangeNotification(change);
       return;

@@ -416,7 +416,7 @@ TEST_P(LockedCrashTest, EndsWithItsStatusLeavingNothing) {
 // Ends the process with 0 after a minute, from a thread that needs no lock
 // to do so; returns once the thread runs, so that the loader lock may be
 // held from then on.
-DWORD WINAPI EndCleanlyAfterAMinuteOnce(void* running) {
+DWORD WINAPI WaitAMinuteThenEndCleanly(void* running) {
   SetEvent(running);
   Sleep(60000);
   TerminateProcess(GetCurrentProcess(), 0);
@@ -425,8 +425,8 @@ DWORD WINAPI EndCleanlyAfterAMinuteOnce(void* running) {
 
 void EndCleanlyAfterAMinute() {
   HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE thread = CreateThread(nullptr, 0, EndCleanlyAfterAMinuteOnce,
-                               running, 0, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 0, WaitAMinuteThenEndCleanly, running, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   WaitForSingleObject(running, INFINITE);
 }
@@ -459,14 +459,12 @@ TEST_F(CrashDumpHandlerTest, DumpWhoseCrashWentToTheServerIsRemoved) {
         std::ofstream(scratch_.path() / (std::wstring(id) + L".dmp"),
                       std::ios::binary)
             << "MDMP";
-        KeloClientSubProcess::ArmCrashWatchdog(STATUS_ACCESS_VIOLATION,
-                                               nullptr,
+        KeloClientSubProcess::ArmCrashWatchdog(STATUS_ACCESS_VIOLATION, nullptr,
                                                MD_ASSERTION_INFO_TYPE_UNKNOWN);
         // Unless the watchdog has already taken it; the rescue has it.
         KeloClientSubProcess::TakeCrashForRescue();
         StandardOutputOf([&] {
-          OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr, nullptr,
-                          true);
+          OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr, nullptr, true);
         });
         std::_Exit(0);  // not reached: the callback waits for the watchdog
       },

@@ -110,10 +110,10 @@ static_assert(offsetof(ThisBuildsPeb, AtlThunkSListPtr) ==
               offsetof(PEB, AtlThunkSListPtr));
 static_assert(offsetof(ThisBuildsPeb, AtlThunkSListPtr32) ==
               offsetof(PEB, AtlThunkSListPtr32));
-static_assert(offsetof(ThisBuildsPeb, LoaderLock) ==
-              ByCpu{kPebLoaderLockOffsetX86, kPebLoaderLockOffsetX64}.ThisBuild());
-static_assert(offsetof(ThisBuildsPeb, LoaderLock) >=
-                  offsetof(PEB, Reserved9) &&
+static_assert(
+    offsetof(ThisBuildsPeb, LoaderLock) ==
+    ByCpu{kPebLoaderLockOffsetX86, kPebLoaderLockOffsetX64}.ThisBuild());
+static_assert(offsetof(ThisBuildsPeb, LoaderLock) >= offsetof(PEB, Reserved9) &&
               offsetof(ThisBuildsPeb, LoaderLock) + sizeof(void*) <=
                   offsetof(PEB, Reserved9) + sizeof(PEB::Reserved9) &&
               (offsetof(ThisBuildsPeb, LoaderLock) - offsetof(PEB, Reserved9)) %
@@ -187,7 +187,8 @@ TEST(CrashLayoutTest, PebLoaderLockIsTheLockThatTheLoaderTakes) {
   ASSERT_TRUE(process && process->PebBaseAddress);
   const auto* peb = reinterpret_cast<const BYTE*>(process->PebBaseAddress);
   const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(
-      peb + ByCpu{kPebLoaderLockOffsetX86, kPebLoaderLockOffsetX64}.ThisBuild());
+      peb +
+      ByCpu{kPebLoaderLockOffsetX86, kPebLoaderLockOffsetX64}.ThisBuild());
   ASSERT_NE(lock, nullptr);
 
   EXPECT_FALSE(CurrentThreadHoldsLoaderLock());

@@ -212,10 +212,9 @@ TEST(CrashWatchdogProgressTest, LeavesAnInProcessDumpThatPausesToBeNamed) {
   EXPECT_EXIT(
       {
         ASSERT_TRUE(StartCrashWatchdog(kStallBoundMs));
-        HANDLE writer =
-            CreateThread(nullptr, 0, PausedNamingWriter,
-                         BoundParameter(kStallBoundMs), CREATE_SUSPENDED,
-                         nullptr);
+        HANDLE writer = CreateThread(nullptr, 0, PausedNamingWriter,
+                                     BoundParameter(kStallBoundMs),
+                                     CREATE_SUSPENDED, nullptr);
         WatchDumpWriter(writer);
         ArmForAccessViolation();
         ResumeThread(writer);

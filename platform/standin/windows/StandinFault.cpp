@@ -118,7 +118,8 @@ constexpr Fault kFaults[] = {
     {L"access-violation-with-stdout-lock", WriteToInvalidAddressWithStdoutLock},
     {L"access-violation-with-loader-lock", WriteToInvalidAddressWithLoaderLock},
     {L"pure-virtual-with-heap-lock", CallPureVirtualWithHeapLock},
-    {L"invalid-parameter-with-heap-lock", PassInvalidParameterToCrtWithHeapLock},
+    {L"invalid-parameter-with-heap-lock",
+     PassInvalidParameterToCrtWithHeapLock},
 };
 
 struct CallName {
