@@ -6,6 +6,7 @@
 //                           [--start-server] [--stall-client]
 //                           [--hold-start-mutex]
 //                           [--worker-env=NAME=VALUE] [--register-child]
+//                           [--end-server-at-dump]
 //                           [--end-server-at=NAME |
 //                            --resume-together-at=NAME
 //                            [--resume-when-server-ready]]
@@ -36,6 +37,11 @@
 //                  again, with --register-in-parent-session alone), which
 //                  registers there as a worker would and prints
 //                  "registration accepted" or "registration refused"
+// --end-server-at-dump
+//                  once a dump is begun in the log folder (Breakpad's
+//                  "<guid>.dmp", which the server makes after it has taken
+//                  the crash), ends the session's crash servers and waits for
+//                  their end
 // --end-server-at=NAME
 //                  makes the semaphore NAME.paused and the event
 //                  NAME.resume for workers started with
@@ -64,6 +70,8 @@
 #include <string>
 #include <vector>
 
+#include "worker/LogFolder.h"
+#include "worker/Utf8Text.h"
 #include "worker/crash/CrashSession.h"
 #include "worker/crash/RescueProtocol.h"
 #include "worker/crash/SessionOnlySecurity.h"
@@ -82,6 +90,7 @@ struct Options {
   bool stallClient = false;
   bool holdStartMutex = false;
   bool registerChild = false;
+  bool endServerAtDump = false;
   std::wstring pauseName;
   bool endServerAtPause = false;
   bool resumeWhenServerReady = false;
@@ -109,6 +118,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->workerVariable = argument.substr(13);
     else if (argument == L"--register-child")
       options->registerChild = true;
+    else if (argument == L"--end-server-at-dump")
+      options->endServerAtDump = true;
     else if (argument.rfind(L"--end-server-at=", 0) == 0) {
       options->pauseName = argument.substr(16);
       options->endServerAtPause = true;
@@ -397,6 +408,51 @@ void EndServers(const std::vector<PROCESS_INFORMATION>& workers) {
   }
 }
 
+// Whether |logFolder| holds a dump still being written: "<guid>.dmp".
+bool HoldsDumpBeingWritten(const std::wstring& logFolder) {
+  constexpr size_t kGuidLength = 36;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((logFolder + L"*.dmp").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE)
+    return false;
+  bool found = false;
+  do
+    found = found || wcslen(entry.cFileName) == kGuidLength + 4;
+  while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return found;
+}
+
+// Ends the session's crash servers once a dump is begun in the log folder
+// that they derive, as this program does; gives up when a worker ends first.
+void EndServersAtDump(const std::vector<PROCESS_INFORMATION>& workers) {
+  const std::wstring logFolder =
+      KeloClientSubProcess::Utf8ToWide(KeloClientSubProcess::GetLogFolder());
+  HANDLE change = logFolder.empty() ? INVALID_HANDLE_VALUE
+                                    : FindFirstChangeNotificationW(
+                                          logFolder.c_str(), FALSE,
+                                          FILE_NOTIFY_CHANGE_FILE_NAME);
+  if (change == INVALID_HANDLE_VALUE ||
+      workers.size() >= MAXIMUM_WAIT_OBJECTS) {
+    std::printf("cannot watch the log folder: error %lu\n", GetLastError());
+    std::exit(1);
+  }
+  std::vector<HANDLE> events = {change};
+  for (const PROCESS_INFORMATION& worker : workers)
+    events.push_back(worker.hProcess);
+  while (!HoldsDumpBeingWritten(logFolder)) {
+    if (WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(),
+                               FALSE, INFINITE) != WAIT_OBJECT_0) {
+      std::printf("a worker ended before a dump was begun\n");
+      FindCloseChangeNotification(change);
+      return;
+    }
+    FindNextChangeNotification(change);
+  }
+  FindCloseChangeNotification(change);
+  EndServers(workers);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -415,6 +471,7 @@ int wmain(int argc, wchar_t** argv) {
         " [--squat-pipe] [--start-server] [--stall-client]"
         " [--hold-start-mutex]"
         " [--worker-env=NAME=VALUE] [--register-child]"
+        " [--end-server-at-dump]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
         " [--resume-when-server-ready]]"
         " -- WORKER-ARGUMENTS...\n");
@@ -452,6 +509,8 @@ int wmain(int argc, wchar_t** argv) {
     if (options.oneAtATime)
       WaitForSingleObject(workers.back().hProcess, INFINITE);
   }
+  if (options.endServerAtDump)
+    EndServersAtDump(workers);
   FILETIME resumed = {};
   if (paused) {
     // Ending the servers needs one worker paused; resuming together, all.

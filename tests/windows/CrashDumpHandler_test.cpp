@@ -21,6 +21,7 @@
 #include "gtest/gtest.h"
 #include "worker/crash/handler/CrashWatchdog.h"
 #include "worker/crash/handler/CrtReportExit.h"
+#include "worker/crash/handler/CurrentCrash.h"
 
 namespace {
 
@@ -410,6 +411,66 @@ TEST_P(LockedCrashTest, EndsWithItsStatusLeavingNothing) {
       ::testing::ExitedWithCode(static_cast<int>(GetParam().exitStatus)),
       NoOrderlyEnd());
   EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>());
+}
+
+// Ends the process with 0 after a minute, from a thread that needs no lock
+// to do so; returns once the thread runs, so that the loader lock may be
+// held from then on.
+DWORD WINAPI WaitAMinuteThenEndCleanly(void* running) {
+  SetEvent(running);
+  Sleep(60000);
+  TerminateProcess(GetCurrentProcess(), 0);
+  return 0;
+}
+
+void EndCleanlyAfterAMinute() {
+  HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 0, WaitAMinuteThenEndCleanly, running, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(running, INFINITE);
+}
+
+// A crash that holds the loader lock is known for one that cannot be dumped
+// here, and goes to the rescue at once: the watchdog's bound, longer than
+// the test, never passes.
+TEST_F(CrashDumpHandlerTest, CrashHoldingTheLoaderLockIsNotLeftTheStallBound) {
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(KeloClientSubProcess::StartCrashWatchdog(600000));
+        InstallCrashDumpHandler(folder_);
+        // A crash left to the bound would let this end first.
+        EndCleanlyAfterAMinute();
+        HoldLoaderLock();
+        WriteToInvalidAddress();
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)), "");
+  EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>());
+}
+
+// The watchdog took the crash for the server while the in-process dump was
+// slow: Breakpad's file of that dump goes, and the callback reports nothing.
+TEST_F(CrashDumpHandlerTest, DumpWhoseCrashWentToTheServerIsRemoved) {
+  const wchar_t id[] = L"5d0c1f2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(KeloClientSubProcess::StartCrashWatchdog(100));
+        InstallCrashDumpHandler(folder_);
+        std::ofstream(scratch_.path() / (std::wstring(id) + L".dmp"),
+                      std::ios::binary)
+            << "MDMP";
+        KeloClientSubProcess::ArmCrashWatchdog(STATUS_ACCESS_VIOLATION, nullptr,
+                                               MD_ASSERTION_INFO_TYPE_UNKNOWN);
+        // Unless the watchdog has already taken it; the rescue has it.
+        KeloClientSubProcess::TakeCrashForRescue();
+        StandardOutputOf([&] {
+          OnDumpCompleted(folder_.c_str(), id, nullptr, nullptr, nullptr, true);
+        });
+        std::_Exit(0);  // not reached: the callback waits for the watchdog
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)), "");
+  EXPECT_EQ(FileNames(scratch_.path()), std::vector<std::string>());
+  EXPECT_EQ(FileContent(output_.path() / "stdout.txt"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(LockedCrashes,

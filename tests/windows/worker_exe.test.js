@@ -258,6 +258,18 @@ const LOCK_HELD_CASES = ['heap', 'loader'].map((lock) => ({
   fault: `access-violation-with-${lock}-lock`
 }))
 
+// The reports raised while the heap lock is held: the server writes their
+// dumps from the crash record, with the exception that the worker's handler
+// made up for the report, and the report as the dump's assertion.
+const REPORT_WITH_HEAP_LOCK_CASES = [
+  { ...FAULT_CASES[1], fault: 'pure-virtual-with-heap-lock' },
+  {
+    ...FAULT_CASES[2],
+    fault: 'invalid-parameter-with-heap-lock',
+    assertion: 'Invalid parameter passed to library function'
+  }
+]
+
 // What every dump of |faultCase| holds, written in-process or by the server.
 function assertFaultDump ({ fault, reason, assertion, topModules }, dump) {
   assert.match(dump.crashReason, reason, fault)
@@ -427,7 +439,8 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     localAppDataByProcess()
     const cases = [
       ...FAULT_CASES.map((faultCase) => ({ ...faultCase, writer: 'worker' })),
-      ...LOCK_HELD_CASES.map((faultCase) => ({ ...faultCase, writer: 'server' }))
+      ...[...LOCK_HELD_CASES, ...REPORT_WITH_HEAP_LOCK_CASES]
+        .map((faultCase) => ({ ...faultCase, writer: 'server' }))
     ]
     await Promise.all(cases.map(async (faultCase) => {
       const { fault, status, writer } = faultCase
@@ -567,6 +580,55 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(run.workers.map((w) => w.status), [0, 0, 0])
     assert.equal(run.servers.length, 1, `servers ${run.servers}`)
     await noServerOutlives(run)
+  })
+
+  test('a worker that ends while it starts its session\'s server leaves that server listening', async () => {
+    // The worker ends at once, long before a cold server is up: its end
+    // waits for the start, so that the server runs for the session's other
+    // workers, and ends with the session.
+    freshLocalAppData('ends while starting')
+    const run = await runSession([], ['--type=utility'])
+    assert.deepEqual(run.workers.map((w) => w.status), [0])
+    assert.equal(run.servers.length, 1, `servers ${run.servers}`)
+    await noServerOutlives(run)
+  })
+
+  test('workers that find another starting the server wait for it and register: each lock-held crash gets its dump', async () => {
+    // Started together, the workers find the server missing at once: one
+    // starts it, the others wait for it. They crash once it listens, holding
+    // the loader lock, which a registration still under way does not need
+    // (the heap lock would stop it).
+    const localAppData = freshLocalAppData('wait for the starter')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const pause = `kelo-worker-exe-test-${process.pid}-starter`
+    const workers = 3
+    const run = await runSession([`--workers=${workers}`, `--resume-together-at=${pause}`,
+      '--resume-when-server-ready'],
+    ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[1].fault}`,
+      `--kelo-standin-pause=${pause}`])
+    assert.ok(run.servers.length <= 1, `servers ${run.servers}`)
+    assert.equal(run.stdout.match(/^dump guid is [0-9a-f-]{36}\r\n/gm)?.length, workers,
+      `completion lines ${JSON.stringify(run.stdout)}`)
+    const { dumps, strays } = folderContent(logFolder)
+    assert.deepEqual(strays, [], 'what else the crashes left')
+    for (const { processId, status } of run.workers) {
+      assert.equal(status, 0xC0000005, `status of ${processId}`)
+      const own = dumps.filter((f) => f.startsWith(`${processId}_`))
+      assert.equal(own.length, 1, `dumps of ${processId} in ${dumps}`)
+      assert.equal(dumpWriter(path.join(logFolder, own[0])), 'server', own[0])
+    }
+    await noServerOutlives(run)
+  })
+
+  test('a server that ends while it writes a dump leaves the worker a "dump failed" line and its status', async () => {
+    // The stand-in ends the server once the dump's file is begun, after the
+    // server has taken the crash.
+    freshLocalAppData('server ends in the dump')
+    const run = await runSession(['--start-server', '--end-server-at-dump'],
+      ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`])
+    assert.equal(run.endedServers.length, 1, 'the server ended while it wrote the dump')
+    assert.equal(run.workers[0].status, 0xC0000005)
+    assert.equal(run.stdout, 'dump failed\r\n')
   })
 
   test('the server writes only into the log folder it derives itself; a dump it cannot write is reported as failed', async () => {

@@ -92,6 +92,19 @@ void PassInvalidParameterToCrt() {
   strcpy_s(destination, 1, "");
 }
 
+// The reports while the process heap is locked, as when the runtime reports
+// from inside the allocator: their dumps too can only be written from
+// outside.
+void CallPureVirtualWithHeapLock() {
+  HeapLock(GetProcessHeap());
+  CallPureVirtual();
+}
+
+void PassInvalidParameterToCrtWithHeapLock() {
+  HeapLock(GetProcessHeap());
+  PassInvalidParameterToCrt();
+}
+
 struct Fault {
   std::wstring_view name;
   void (*raise)();
@@ -104,6 +117,9 @@ constexpr Fault kFaults[] = {
     {L"access-violation-with-heap-lock", WriteToInvalidAddressWithHeapLock},
     {L"access-violation-with-stdout-lock", WriteToInvalidAddressWithStdoutLock},
     {L"access-violation-with-loader-lock", WriteToInvalidAddressWithLoaderLock},
+    {L"pure-virtual-with-heap-lock", CallPureVirtualWithHeapLock},
+    {L"invalid-parameter-with-heap-lock",
+     PassInvalidParameterToCrtWithHeapLock},
 };
 
 struct CallName {

@@ -37,8 +37,11 @@
 //   STATUS_INVALID_CRUNTIME_PARAMETER, 0xC0000417). Without ucrtbase.dll,
 //   that exception. mingw's own C runtime, msvcrt.dll, lets no program set
 //   either handler.
+// - "pure-virtual-with-heap-lock", "invalid-parameter-with-heap-lock": the
+//   same reports after HeapLock on the process heap, as when the runtime
+//   reports from inside the allocator; the lock is never given back.
 //
-// A program sees the last two only through ucrtbase.dll's setters (as
+// A program sees the reports only through ucrtbase.dll's setters (as
 // Breakpad built with MSVC does); mingw's _set_purecall_handler and
 // _set_invalid_parameter_handler only store a pointer inside each module.
 // When a handler returns, so does RaiseFaultRequestedIn.

@@ -12,11 +12,13 @@
 //   --kelo-standin-pause=NAME          CefIntegration.dll: SubProcess.cpp
 //   --kelo-standin-fault=F             every stand-in DLL: StandinFault.h
 //                                      (access-violation, pure-virtual,
-//                                      invalid-parameter, and the access
-//                                      violations with a lock held:
+//                                      invalid-parameter, and the faults
+//                                      with a lock held:
 //                                      access-violation-with-heap-lock,
 //                                      access-violation-with-stdout-lock,
-//                                      access-violation-with-loader-lock)
+//                                      access-violation-with-loader-lock,
+//                                      pure-virtual-with-heap-lock,
+//                                      invalid-parameter-with-heap-lock)
 //   --kelo-standin-fault-in=CALL       every stand-in DLL: StandinFault.h
 //   --kelo-standin-extension-out=PATH  libcef.dll: extension_registry.cc
 

@@ -8,8 +8,7 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-using GetNextThread =
-    NTSTATUS(NTAPI*)(HANDLE, HANDLE, ACCESS_MASK, ULONG, ULONG, HANDLE*);
+using GetNextThread = NtGetNextThreadFunction*;
 
 GetNextThread NtGetNextThread() {
   // Through void (*)(), which converts to any function pointer type.

@@ -3,9 +3,20 @@
 
 #include <windows.h>
 
+#include <winternl.h>
+
 #include <functional>
 
 namespace KeloClientSubProcess {
+
+// ntdll.dll's NtGetNextThread, which lists the threads of a process; looked
+// up by name, as the SDK declares it in no header.
+typedef NTSTATUS NTAPI NtGetNextThreadFunction(HANDLE process,
+                                               HANDLE thread,
+                                               ACCESS_MASK access,
+                                               ULONG attributes,
+                                               ULONG flags,
+                                               HANDLE* next);
 
 // Runs |start|, which starts one thread of this process, and answers that
 // thread (for querying its times), or null when it cannot be told apart:

@@ -9,12 +9,10 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// PEB.LoaderLock: at this place in the PEB's published layouts, though
-// winternl.h leaves the field unnamed.
 #if defined(_WIN64)
-constexpr size_t kPebLoaderLockOffset = 0x110;
+constexpr size_t kPebLoaderLockOffset = kPebLoaderLockOffsetX64;
 #else
-constexpr size_t kPebLoaderLockOffset = 0xa0;
+constexpr size_t kPebLoaderLockOffset = kPebLoaderLockOffsetX86;
 #endif
 
 // Found before any crash: at a crash, looking a function up would take the
