@@ -65,8 +65,6 @@ const prefix = path.join(build, 'bench-wineprefix')
 const root = path.join(prefix, 'drive_c', 'kelo-crash-storm')
 const bin = path.join(build, 'bin')
 const wine = wineWorkers({
-  // 50 crashes at once under wine take minutes.
-  runTimeoutMs: 30 * 60 * 1000,
   wineRun: path.join(repo, 'scripts', 'wine-run'),
   prefix,
   root,

@@ -152,6 +152,24 @@ test("a released page's context is freed, whatever it held", async (t) => {
       },
       release: { browser: false }
     },
+    // Each emptying alone: the last entry gone by unregistration, by id or
+    // by name, or by deletion.
+    ...[['by id', (id) => `['x', ${id}]`], ['by name', () => "['x']"]].map(([how, args]) => ({
+      name: `a registration unregistered ${how} before a release without clean-up`,
+      fill (page) {
+        const id = register(page, 'x')
+        event(page, 'unregisterEvent', args(id))
+      },
+      release: { browser: false }
+    })),
+    {
+      name: 'a value deleted before a release without clean-up',
+      fill (page) {
+        store(page, 'set', 'k', '1')
+        store(page, 'delete', 'k')
+      },
+      release: { browser: false }
+    },
     {
       name: 'a key that another page set again, before a release without clean-up',
       fill (page, { other }) {

@@ -24,6 +24,8 @@ const std::vector<std::u16string> kAscendingPageKeys = {
     u"ba",
     u"\xD7FF",
     u"\xD800",        // an unpaired high surrogate
+    u"\U00010000",    // the first pair: D800 DC00, before U+E000
+    u"\U00010001",    // D800 DC01
     u"\xD83D",        // the high surrogate of U+1F600 alone
     u"\xD83D\x0041",  // ...followed by a letter
     u"\U0001F600",    // U+1F600 itself: D83D DE00

@@ -5,7 +5,9 @@
 // folder, whatever process wrote it and however it is named.
 //
 // Run by CTest of the win32 and win64 builds, which set KELO_WORKER_EXE,
-// KELO_WINE_RUN and KELO_WINEPREFIX (as for worker_exe.test.js).
+// KELO_WINE_RUN and KELO_WINEPREFIX (as for worker_exe.test.js). The test
+// points the user's local application-data folder at a fresh folder itself,
+// whatever an earlier test left in the prefix.
 
 'use strict'
 
@@ -15,14 +17,19 @@ const fs = require('node:fs')
 const os = require('node:os')
 const path = require('node:path')
 const { after, before, describe, test } = require('node:test')
+const { wineWorkers, LOG_SUB_PATH } = require('./wineWorkers')
 
 const repo = path.resolve(__dirname, '..', '..')
 const workerExe = process.env.KELO_WORKER_EXE
-const wineRun = process.env.KELO_WINE_RUN
-const winePrefix = process.env.KELO_WINEPREFIX
+const winePrefix = process.env.KELO_WINEPREFIX || ''
 const symbolizeDump = path.join(repo, 'scripts', 'symbolize-dump')
 const stackwalk = path.join(repo, 'node_modules', 'minidump', 'bin', 'linux-x64', 'minidump_stackwalk')
-const RUN_TIMEOUT_MS = 120000
+const { wine, windowsPath, setLocalAppData, freshFolder } = wineWorkers({
+  wineRun: process.env.KELO_WINE_RUN,
+  prefix: winePrefix,
+  root: path.join(winePrefix, 'drive_c', 'kelo-worker-symbols-test'),
+  workerExe
+})
 
 const is64Bit = (exe) => {
   const image = fs.readFileSync(exe)
@@ -30,30 +37,21 @@ const is64Bit = (exe) => {
 }
 const objdump = (exe) => is64Bit(exe) ? 'x86_64-w64-mingw32-objdump' : 'i686-w64-mingw32-objdump'
 
-// The worker's log folders in the prefix: one per user of the prefix.
-function logFolders () {
-  const users = path.join(winePrefix, 'drive_c', 'users')
-  // A prefix that no program has run in yet is made by the first run.
-  if (!fs.existsSync(users)) return []
-  return fs.readdirSync(users).map((user) => path.join(users, user, 'AppData', 'Local',
-    'Velmora', 'Velmora Meeting', 'Log'))
-}
+// The worker's log folder: in a local application-data folder of the
+// test's own, set in the prefix before the first crash.
+let logFolder
 
-function dumpsIn (folders) {
-  return folders.filter((folder) => fs.existsSync(folder)).flatMap((folder) =>
-    fs.readdirSync(folder).filter((f) => f.endsWith('.dmp')).map((f) => path.join(folder, f)))
+function dumpsIn (folder) {
+  return fs.existsSync(folder)
+    ? fs.readdirSync(folder).filter((f) => f.endsWith('.dmp')).map((f) => path.join(folder, f))
+    : []
 }
 
 // Runs the worker with |args|; answers the dumps that appeared meanwhile.
 function crash (args) {
-  const before = new Set(dumpsIn(logFolders()))
-  const run = spawnSync(wineRun, [workerExe, ...args], {
-    env: { ...process.env, KELO_WINEPREFIX: winePrefix },
-    stdio: ['ignore', 'pipe', 'ignore'],
-    timeout: RUN_TIMEOUT_MS
-  })
-  assert.equal(run.error, undefined, 'the worker ran')
-  return dumpsIn(logFolders()).filter((dump) => !before.has(dump))
+  const before = new Set(dumpsIn(logFolder))
+  wine(workerExe, args)
+  return dumpsIn(logFolder).filter((dump) => !before.has(dump))
 }
 
 function sections (exe) {
@@ -133,6 +131,11 @@ describe('the worker\'s symbols', { skip: !workerExe }, () => {
   let dump
   let scratch
   before(() => {
+    // The first run makes the prefix if need be.
+    assert.equal(wine(workerExe, ['--type=utility']).status, 0)
+    const localAppData = freshFolder('local app data')
+    setLocalAppData(windowsPath(localAppData))
+    logFolder = path.join(localAppData, ...LOG_SUB_PATH)
     const dumps = crash(['--type=renderer', '--kelo-standin-fault=access-violation'])
     assert.equal(dumps.length, 1, `one new dump: ${dumps}`)
     dump = dumps[0]

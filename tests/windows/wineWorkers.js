@@ -6,9 +6,10 @@
 'use strict'
 
 const assert = require('node:assert/strict')
-const { spawn, spawnSync } = require('node:child_process')
+const { spawnSync } = require('node:child_process')
 const fs = require('node:fs')
 const path = require('node:path')
+const { runWithProgressBound } = require('./progressBound')
 
 const repo = path.resolve(__dirname, '..', '..')
 const STACKWALK = path.join(repo, 'node_modules', 'minidump', 'bin',
@@ -16,9 +17,11 @@ const STACKWALK = path.join(repo, 'node_modules', 'minidump', 'bin',
 const LOG_SUB_PATH = ['Velmora', 'Velmora Meeting', 'Log']
 const SHELL_FOLDERS_KEY = 'HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\' +
   'CurrentVersion\\Explorer\\User Shell Folders'
-// Each run of a program in a test ends long before this, a dump or the
-// crash watchdog included.
-const RUN_TIMEOUT_MS = 300000
+// A run is ended once its prefix has made no progress for this long (no
+// process ended, no file under the root grew, no output), however long it
+// has run: under load wine takes tens of seconds for one dump, and a
+// session's server writes its rescues one after another.
+const PROGRESS_BOUND_MS = 180000
 // reg.exe can fail when the wineserver is busy: the value is set again
 // until it reads back.
 const REGISTRY_TRIES = 5
@@ -27,19 +30,14 @@ const REGISTRY_TRIES = 5
 const DUMP_NAME = /^(\d+)_(\d+)_(\d{8}-\d{6})\.(0|[1-9]\d{0,2})\.dmp$/
 
 // |prefix| is the wine prefix; |root| a folder inside its drive C that the
-// caller owns; a run that takes longer than |runTimeoutMs| is ended.
-function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTimeoutMs = RUN_TIMEOUT_MS }) {
+// caller owns, where the runs write (log folders, dumps); a run is ended
+// once nothing under the root or among the prefix's processes has moved for
+// |progressBoundMs|.
+function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, progressBoundMs = PROGRESS_BOUND_MS }) {
   const driveC = path.join(prefix, 'drive_c')
-
-  // stdout comes back, stderr is kept in a file (wine's services may hold
-  // it), |env| is added to the environment.
-  function options (errors, env = {}) {
-    return {
-      env: { ...process.env, ...env, KELO_WINEPREFIX: prefix },
-      stdio: ['ignore', 'pipe', errors],
-      timeout: runTimeoutMs
-    }
-  }
+  const watch = { prefix, folder: root, boundMs: progressBoundMs }
+  // |env| is added to the environment.
+  const environment = (env = {}) => ({ ...process.env, ...env, KELO_WINEPREFIX: prefix })
 
   const errorsFile = path.join(root, 'wine-errors.txt')
   const openErrors = () => fs.openSync(errorsFile, 'a')
@@ -48,33 +46,41 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, runTim
   // with runs that go at once, theirs too. For failure messages.
   const errorsSince = (offset) => fs.readFileSync(errorsFile).subarray(offset).toString('utf8').trim()
 
-  // Runs a program of the prefix; answers its exit status, stdout and stderr.
+  // Fails for a run that was ended for want of progress, with what it was
+  // doing then.
+  function assertNotEnded (program, args, run) {
+    if (run.ended) assert.fail(`${path.basename(program)} ${args.join(' ')} was ended: ${run.ended}`)
+  }
+
+  // Runs a program of the prefix; answers its exit status, stdout and
+  // stderr. stderr is kept in a file (wine's services may hold it).
   function wine (program, args) {
     const from = errorsSize()
-    const errors = openErrors()
-    try {
-      const result = spawnSync(wineRun, [program, ...args], options(errors))
-      assert.equal(result.error, undefined, `${program} did not run`)
-      return { status: result.status, stdout: result.stdout.toString('utf8'), stderr: errorsSince(from) }
-    } finally {
-      fs.closeSync(errors)
-    }
+    fs.mkdirSync(root, { recursive: true })
+    // The bound needs a watcher that runs while this waits: a process of
+    // its own.
+    const result = spawnSync(process.execPath, [path.join(__dirname, 'progressBound.js'),
+      JSON.stringify({ program: wineRun, args: [program, ...args], errorsFile, watch })],
+    { env: environment(), encoding: 'utf8', maxBuffer: 1 << 28 })
+    assert.equal(result.status, 0, `${program} did not run: ${result.stderr}`)
+    const run = JSON.parse(result.stdout)
+    assertNotEnded(program, args, run)
+    return { status: run.status, stdout: Buffer.from(run.stdout, 'base64').toString('utf8'), stderr: errorsSince(from) }
   }
 
   // The same without waiting, so that several runs go at once.
-  function wineAsync (program, args, env) {
+  async function wineAsync (program, args, env) {
     const from = errorsSize()
+    fs.mkdirSync(root, { recursive: true })
     const errors = openErrors()
-    return new Promise((resolve, reject) => {
-      const child = spawn(wineRun, [program, ...args], options(errors, env))
-      const stdout = []
-      child.stdout.on('data', (data) => stdout.push(data))
-      child.on('error', reject)
-      child.on('close', (status, signal) => {
-        fs.closeSync(errors)
-        resolve({ status, signal, stdout: Buffer.concat(stdout).toString('utf8'), stderr: errorsSince(from) })
-      })
-    })
+    try {
+      const run = await runWithProgressBound(wineRun, [program, ...args],
+        { env: environment(env), errors, watch })
+      assertNotEnded(program, args, run)
+      return { status: run.status, signal: run.signal, stdout: run.stdout.toString('utf8'), stderr: errorsSince(from) }
+    } finally {
+      fs.closeSync(errors)
+    }
   }
 
   function windowsPath (unixPath) {

@@ -711,4 +711,38 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.equal(dump.writer, 'worker')
     assert.equal(dump.processId, run.workers[0].processId)
   })
+
+  test('a run that makes no progress is ended, and the failure says what it was doing', async (t) => {
+    // The browser process stand-in waits for workers to pause at a name
+    // they were not given: once they have ended, nothing moves. Runs that
+    // the test waits for, and runs that go on meanwhile.
+    const stalling = wineWorkers({
+      wineRun: process.env.KELO_WINE_RUN,
+      prefix: winePrefix,
+      root: testRoot,
+      workerExe,
+      browserStandin: process.env.KELO_BROWSER_STANDIN,
+      progressBoundMs: 3000
+    })
+    const args = (name) => [`--resume-together-at=kelo-worker-exe-test-${process.pid}-${name}`, '--',
+      '--type=renderer', '--kelo-standin-pause=kelo-worker-exe-test-unknown']
+    const cases = [
+      { name: 'waited for', run: async () => stalling.wine(process.env.KELO_BROWSER_STANDIN, args('waited')) },
+      { name: 'meanwhile', run: () => stalling.wineAsync(process.env.KELO_BROWSER_STANDIN, args('meanwhile')) }
+    ]
+    for (const { name, run } of cases) {
+      await t.test(name, async () => {
+        const localAppData = freshLocalAppData(`no progress ${name}`)
+        await assert.rejects(run, (error) => {
+          assert.match(error.message, /^browser_process_standin\.exe .* was ended: no progress for 3 s/)
+          assert.match(error.message, /^processes still running:\n(.*\n)* *\d+ .*browser_process_standin\.exe/m)
+          assert.ok(error.message.includes(`files under ${testRoot}:`), error.message)
+          assert.ok(error.message.includes(path.relative(testRoot, path.join(localAppData, ...LOG_SUB_PATH))),
+            `the worker's log folder in: ${error.message}`)
+          assert.match(error.message, /^last output in .*:\nbrowser \d+$/m)
+          return true
+        })
+      })
+    }
+  })
 })
