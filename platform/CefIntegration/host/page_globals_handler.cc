@@ -7,6 +7,32 @@
 #include "src/v8/value.h"
 
 namespace renderer_host {
+namespace {
+
+// Where page script called: the URL, line and column (from 1) of the
+// innermost frame of a script that has a URL, past the extensions' own
+// frames (the console methods, the keloClient wrappers) and code made by
+// eval, which has none. Nothing when no such frame is on the stack.
+void AppendCallerLocation(v8::Isolate* isolate,
+                          std::vector<v8::Local<v8::Value>>& values) {
+  constexpr int kFramesSearched = 16;
+  v8::Local<v8::StackTrace> trace =
+      v8::StackTrace::CurrentStackTrace(isolate, kFramesSearched);
+  for (int i = 0; i < trace->GetFrameCount(); ++i) {
+    v8::Local<v8::StackFrame> frame = trace->GetFrame(isolate, i);
+    if (!frame->IsUserJavaScript())
+      continue;
+    v8::Local<v8::String> url = frame->GetScriptName();
+    if (url.IsEmpty() || url->Length() == 0)
+      continue;
+    values.push_back(url);
+    values.push_back(v8::Integer::New(isolate, frame->GetLineNumber()));
+    values.push_back(v8::Integer::New(isolate, frame->GetColumn()));
+    return;
+  }
+}
+
+}  // namespace
 
 bool PageGlobalsHandler::Execute(const CefString& /*name*/,
                                  CefRefPtr<CefV8Value> /*object*/,
@@ -48,6 +74,10 @@ bool PageGlobalsHandler::Execute(const CefString& /*name*/,
     values.push_back(
         static_cast<cefv8::CefV8ValueImpl*>(arguments[i].get())->Get(isolate));
   }
+  // console(level, text) is placed here; an uncaught exception's report
+  // names where it was thrown itself.
+  if (operation == "console" && values.size() == 2)
+    AppendCallerLocation(isolate, values);
   v8::Local<v8::Value> result;
   std::string error;
   if (!renderer_->CallHost(*page, operation, std::move(values), &result,
