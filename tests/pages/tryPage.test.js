@@ -42,6 +42,7 @@ describe('try your page', () => {
       '}])',
       "keloClient.V8Execute.event('fireEvent', ['joined'])",
       "Tovrin4CEF.Logger.info('via Tovrin4CEF')",
+      "const loop = {}; loop.self = loop; keloClient.V8Execute.event('fireEvent', ['cyclic', loop])",
       'notDefinedAtTop()',
       "console.log('never')"
     ].join('\n') + '\n')
@@ -54,7 +55,9 @@ describe('try your page', () => {
       ['log', 'INFO      before the throw'],
       ['log', 'INFO      RegisterEvent eventName:joined, g_registerId:1, from nIdentifier:1'],
       ['console.info', `via Tovrin4CEF  ${at(8, 19)}`],
-      ['uncaught', `Uncaught ReferenceError: notDefinedAtTop is not defined  ${at(9, 1)}`],
+      // Logged by the extension script: placed at the page's call.
+      ['console.error', `fireEvent JSON.stringify error cyclic  ${at(9, 57)}`],
+      ['uncaught', `Uncaught ReferenceError: notDefinedAtTop is not defined  ${at(10, 1)}`],
       // The timers run after the throw: the listener's exception, where it was thrown.
       ['console.warn', `listener runs  ${at(4, 11)}`],
       ['console.error', `Uncaught ReferenceError: notDefinedInListener is not defined  ${at(5, 3)}`],

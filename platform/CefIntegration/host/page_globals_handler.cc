@@ -10,9 +10,10 @@ namespace renderer_host {
 namespace {
 
 // Where page script called: the URL, line and column (from 1) of the
-// innermost frame of a script that has a URL, past the extensions' own
-// frames (the console methods, the keloClient wrappers) and code made by
-// eval, which has none. Nothing when no such frame is on the stack.
+// innermost frame of a script that has a URL. V8's trace leaves out the
+// extensions' frames (the console methods, the keloClient wrappers); code
+// made by eval has no URL and is passed over too. Nothing when no such frame
+// is on the stack.
 void AppendCallerLocation(v8::Isolate* isolate,
                           std::vector<v8::Local<v8::Value>>& values) {
   constexpr int kFramesSearched = 16;
@@ -20,8 +21,6 @@ void AppendCallerLocation(v8::Isolate* isolate,
       v8::StackTrace::CurrentStackTrace(isolate, kFramesSearched);
   for (int i = 0; i < trace->GetFrameCount(); ++i) {
     v8::Local<v8::StackFrame> frame = trace->GetFrame(isolate, i);
-    if (!frame->IsUserJavaScript())
-      continue;
     v8::Local<v8::String> url = frame->GetScriptName();
     if (url.IsEmpty() || url->Length() == 0)
       continue;
