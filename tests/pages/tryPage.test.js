@@ -89,6 +89,13 @@ describe('try your page', () => {
     ])
   })
 
+  it('answers --help without running a page', () => {
+    const result = spawnSync(process.execPath, [tryPage, '--help'], { encoding: 'utf8' })
+    assert.equal(result.status, 0)
+    assert.match(result.stdout, /^usage: scripts\/try-page PAGE\n/)
+    assert.doesNotMatch(result.stdout, /^try-page: /m)
+  })
+
   it('stops at a TypeScript page that does not compile, naming its line', () => {
     const { status, stdout, stderr } = run(page('broken.ts', 'const ok = 1\nlet x: = 2\n'))
     assert.equal(status, 1)
