@@ -89,6 +89,12 @@ describe('try your page', () => {
     ])
   })
 
+  it('stops running timers that keep queueing themselves, says so, and still releases the page', () => {
+    const { status, stdout } = run(page('ticking.js', 'let ticks = 0\nfunction tick () { ticks++; setTimeout(tick, 0) }\ntick()\n'))
+    assert.equal(status, 0, stdout)
+    assert.match(stdout, /timers still queued after \d+ rounds[^]*the page is released\nlog INFO +OnContextReleased/)
+  })
+
   it('answers --help without running a page', () => {
     const result = spawnSync(process.execPath, [tryPage, '--help'], { encoding: 'utf8' })
     assert.equal(result.status, 0)
