@@ -9,12 +9,15 @@
 namespace renderer_host {
 namespace {
 
-// Where page script called: the URL, line and column (from 1) of the
-// innermost frame of a script that has a URL. V8's trace leaves out the
-// extensions' frames (the console methods, the keloClient wrappers); code
-// made by eval has no URL and is passed over too. Nothing when no such frame
-// is on the stack.
+// Where the page's script called: the URL, line and column (from 1) of the
+// innermost frame of a script that the page ran, which the renderer host
+// compiles with the page's URL. Passed over: the extensions' frames (V8's
+// trace leaves them out), code made by eval (it has no URL) and Node's own
+// frames (the host's caller, where the page's script is not on the stack:
+// a console method that a timer calls itself). Nothing when no frame is the
+// page's.
 void AppendCallerLocation(v8::Isolate* isolate,
+                          const std::string& page_url,
                           std::vector<v8::Local<v8::Value>>& values) {
   constexpr int kFramesSearched = 16;
   v8::Local<v8::StackTrace> trace =
@@ -22,7 +25,7 @@ void AppendCallerLocation(v8::Isolate* isolate,
   for (int i = 0; i < trace->GetFrameCount(); ++i) {
     v8::Local<v8::StackFrame> frame = trace->GetFrame(isolate, i);
     v8::Local<v8::String> url = frame->GetScriptName();
-    if (url.IsEmpty() || url->Length() == 0)
+    if (url.IsEmpty() || *v8::String::Utf8Value(isolate, url) != page_url)
       continue;
     values.push_back(url);
     values.push_back(v8::Integer::New(isolate, frame->GetLineNumber()));
@@ -76,7 +79,7 @@ bool PageGlobalsHandler::Execute(const CefString& /*name*/,
   // console(level, text) is placed here; an uncaught exception's report
   // names where it was thrown itself.
   if (operation == "console" && values.size() == 2)
-    AppendCallerLocation(isolate, values);
+    AppendCallerLocation(isolate, page->url, values);
   v8::Local<v8::Value> result;
   std::string error;
   if (!renderer_->CallHost(*page, operation, std::move(values), &result,
