@@ -114,7 +114,8 @@ describe('try your page', () => {
       "keloClient.V8Execute.logger('info', ['a', 3])",
       // Answered false without a refusal: no call line.
       "keloClient.Meeting.deleteRenderObject('absent')",
-      "keloClient.V8Execute.event('registerEvent', ['joined', 'not a function'])"
+      "keloClient.V8Execute.event('registerEvent', ['joined', 'not a function'])",
+      "keloClient.V8Execute.logger('info', [[['nested'], 2]])"
     ].join('\n') + '\n')
     const { status, lines, stdout } = run(file)
     assert.equal(status, 0, stdout)
@@ -130,5 +131,7 @@ describe('try your page', () => {
     // Only the overload of the call's own function name.
     assert.match(why, /event\("registerEvent", .*\n.*Overload 1 of 3, '\(funcName: "registerEvent"[^]*Type 'string' is not assignable to type 'EventListener'/)
     assert.doesNotMatch(why, /"unregisterEvent"/)
+    // Arrays are described to their third level, whichever argument holds them.
+    assert.match(stdout, /^call +keloClient\.V8Execute\.logger\("info", \[\[\["nested"\], 2\]\]\)/m)
   })
 })

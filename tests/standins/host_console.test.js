@@ -46,12 +46,14 @@ test('an exception thrown by page.eval says where the page threw it', () => {
     const cases = [
       ['a reference error', 'let a = 1\n  missing()', 'Uncaught ReferenceError: missing is not defined', 2, 3],
       ['a syntax error', 'let b = ;', 'Uncaught SyntaxError: Unexpected token \';\'', 1, 9],
-      ['a thrown value that is no Error', '\n\nthrow 5', 'Uncaught 5', 3, 1]
+      ['a thrown value that is no Error', '\n\nthrow 5', 'Uncaught 5', 3, 1],
+      // Nothing places code made by eval.
+      ['an error in code made by eval', 'eval("\\n(void 0)()")', 'Uncaught TypeError: (void 0) is not a function']
     ]
     for (const [what, source, text, line, column] of cases) {
       assert.throws(() => page.eval(source), (e) => {
         assert.equal(e.message, text, what)
-        assert.deepEqual(e.location, { url: URL, line, column }, what)
+        assert.deepEqual(e.location, line && { url: URL, line, column }, what)
         return true
       })
     }

@@ -47,21 +47,26 @@ struct ScriptError {
 ScriptError ReadScriptError(v8::Isolate* isolate,
                             v8::Local<v8::Context> context,
                             v8::TryCatch& try_catch) {
+  ScriptError error;
   v8::Local<v8::Message> message = try_catch.Message();
   if (message.IsEmpty()) {
-    ScriptError unplaced;
-    unplaced.text = try_catch.HasCaught() ? Utf8(isolate, try_catch.Exception())
-                                          : "the script was terminated";
-    return unplaced;
+    error.text = try_catch.HasCaught() ? Utf8(isolate, try_catch.Exception())
+                                       : "the script was terminated";
+    return error;
   }
-  return {Utf8(isolate, message->Get()),
-          Utf8(isolate, message->GetScriptResourceName()),
-          message->GetLineNumber(context).FromMaybe(0),
-          message->GetStartColumn(context).FromMaybe(0) + 1};
+  error.text = Utf8(isolate, message->Get());
+  // Code made by eval has no URL to place it by.
+  v8::Local<v8::Value> url = message->GetScriptResourceName();
+  if (url->IsString()) {
+    error.url = Utf8(isolate, url);
+    error.line = message->GetLineNumber(context).FromMaybe(0);
+    error.column = message->GetStartColumn(context).FromMaybe(0) + 1;
+  }
+  return error;
 }
 
-// Throws |error| in Node as an Error with its text; one that V8 placed also
-// has location: { url, line, column }.
+// Throws |error| in Node as an Error with its text; one that V8 placed in a
+// script with a URL also has location: { url, line, column }.
 void ThrowScriptError(v8::Isolate* isolate, const ScriptError& error) {
   v8::Local<v8::Context> node = isolate->GetCurrentContext();
   v8::Local<v8::Object> thrown =
