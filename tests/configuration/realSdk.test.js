@@ -92,13 +92,32 @@ function makeSdks (root) {
   }
 }
 
-function configure (build, settings) {
+// |windows| false: with this machine's own compiler.
+function configure (build, settings, { windows = true } = {}) {
   write(path.join(build, '.cmake', 'api', 'v1', 'query', 'codemodel-v2'))
   const definitions = Object.entries({ KELO_REAL_SDK: 'ON', ...settings })
     .map(([name, value]) => `-D${name}=${value}`)
-  return spawnSync('cmake', ['-S', repo, '-B', build, '--toolchain', toolchain,
+  return spawnSync('cmake', ['-S', repo, '-B', build, ...(windows ? ['--toolchain', toolchain] : []),
     '-DCMAKE_BUILD_TYPE=RelWithDebInfo', ...definitions], { encoding: 'utf8' })
 }
+
+// Configures against SDKs made by makeSdks and changed by |change|; answers
+// cmake's result with its standard error on one line.
+function configureChanged (change, options) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kelo-real-sdk-'))
+  try {
+    const settings = makeSdks(root)
+    change(settings)
+    const result = configure(path.join(root, 'build'), settings, options)
+    return { ...result, error: result.stderr.replace(/\s+/g, ' ') }
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true })
+  }
+}
+
+// What a wrong |setting|'s message says after what is wrong: how to set it.
+const howToSet = (setting) => new RegExp(`set it, [^]*?: the environment variable ${setting} ` +
+  `\\(presets shipping, win32-real-sdk\\) or -D${setting}=<(file|folder)>`)
 
 // The targets of the configuration, by name, as the file API describes them.
 function readTargets (build) {
@@ -200,56 +219,102 @@ describe('real-SDK configuration refuses an incomplete or wrong SDK', () => {
     {
       what: 'the client\'s LogManager import library missing',
       change: (settings) => fs.rmSync(settings.KELO_CLIENT_LOG_MANAGER_LIBRARY),
+      setting: 'KELO_CLIENT_LOG_MANAGER_LIBRARY',
       error: /KELO_CLIENT_LOG_MANAGER_LIBRARY: \S+LogManager\.lib missing/
     },
     {
       what: 'the client\'s CefIntegration import library not named',
       change: (settings) => { settings.KELO_CLIENT_CEF_INTEGRATION_LIBRARY = '' },
-      error: /KELO_REAL_SDK: KELO_CLIENT_CEF_INTEGRATION_LIBRARY is not set/
+      setting: 'KELO_CLIENT_CEF_INTEGRATION_LIBRARY',
+      error: /KELO_CLIENT_CEF_INTEGRATION_LIBRARY is not set/
     },
     {
       what: 'a folder named as the client\'s LogManager import library',
       change: (settings) => {
         settings.KELO_CLIENT_LOG_MANAGER_LIBRARY = path.dirname(settings.KELO_CLIENT_LOG_MANAGER_LIBRARY)
       },
+      setting: 'KELO_CLIENT_LOG_MANAGER_LIBRARY',
       error: /KELO_CLIENT_LOG_MANAGER_LIBRARY: \S+lib is a folder, not a file/
+    },
+    {
+      what: 'the client\'s headers folder without LogManager.h',
+      change: (settings) => fs.rmSync(path.join(settings.KELO_CLIENT_INCLUDE_DIR, 'LogManager.h')),
+      setting: 'KELO_CLIENT_INCLUDE_DIR',
+      error: /KELO_CLIENT_INCLUDE_DIR: \S+include lacks the file\(s\) LogManager\.h/
     },
     {
       what: 'no distribution named',
       change: (settings) => { settings.KELO_CEF_ROOT = '' },
+      setting: 'KELO_CEF_ROOT',
       error: /KELO_CEF_ROOT is not set/
     },
     {
       what: 'a distribution root that does not exist',
       change: (settings) => { settings.KELO_CEF_ROOT += '-moved' },
+      setting: 'KELO_CEF_ROOT',
       error: /KELO_CEF_ROOT: \S+cef_binary-moved does not exist/
+    },
+    {
+      what: 'libcef\'s import library missing where the distribution should have it',
+      change: (settings) => fs.rmSync(path.join(settings.KELO_CEF_ROOT, 'Release', 'libcef.lib')),
+      setting: 'KELO_CEF_LIBRARY',
+      error: /KELO_CEF_LIBRARY: \S+Release\/libcef\.lib missing/
     },
     {
       what: 'a distribution of another branch',
       change: (settings) => write(path.join(settings.KELO_CEF_ROOT, 'include', 'cef_version.h'),
         '#define CHROME_VERSION_BUILD 4472\n'),
+      setting: 'KELO_CEF_ROOT',
       error: /no distribution of CEF branch 4430/
     },
     {
       what: 'a Windows distribution without the atomics header that g++ needs',
       change: (settings) => fs.rmSync(path.join(settings.KELO_CEF_ROOT, ATOMICS_HEADER)),
+      setting: 'KELO_CEF_ROOT',
       error: /cef_atomicops_x86_gcc\.h missing: with g\+\+/
+    },
+    {
+      what: 'a distribution that lacks wrapper sources its lists name',
+      change: (settings) => {
+        for (const file of ['libcef_dll/base/cef_logging.cc', 'libcef_dll/ctocpp/frame_ctocpp.cc']) {
+          fs.rmSync(path.join(settings.KELO_CEF_ROOT, file))
+        }
+      },
+      setting: 'KELO_CEF_ROOT',
+      error: /KELO_CEF_ROOT: \S+ lacks 2 of the 3 wrapper sources that its cef_paths\.gypi and cef_paths2\.gypi list [^]*: libcef_dll\/base\/cef_logging\.cc libcef_dll\/ctocpp\/frame_ctocpp\.cc /
     }
   ]
-  for (const { what, change, error } of cases) {
-    test(what, () => {
-      const root = fs.mkdtempSync(path.join(os.tmpdir(), 'kelo-real-sdk-'))
-      try {
-        const settings = makeSdks(root)
-        change(settings)
-        const result = configure(path.join(root, 'build'), settings)
-        assert.notEqual(result.status, 0)
-        assert.match(result.stderr.replace(/\s+/g, ' '), error)
-        // The setting's own message, not CMake's about a call it broke.
-        assert.doesNotMatch(result.stderr, /incorrect (number of )?arguments/, result.stderr)
-      } finally {
-        fs.rmSync(root, { recursive: true, force: true })
-      }
+  for (const { what, change, setting, error } of cases) {
+    test(`${what}: the setting, what is wrong, how to set it`, () => {
+      const result = configureChanged(change)
+      assert.notEqual(result.status, 0)
+      assert.match(result.error, error)
+      assert.match(result.error.slice(result.error.search(error)), howToSet(setting))
+      // The setting's own message, not CMake's about a call it broke or a
+      // source it could not find.
+      assert.doesNotMatch(result.stderr,
+        /incorrect (number of )?arguments|Cannot find source file|No SOURCES given/, result.stderr)
     })
   }
+
+  test('every wrong setting is reported in one configuration run, under one error', () => {
+    const result = configureChanged((settings) => {
+      fs.rmSync(settings.KELO_CLIENT_LOG_MANAGER_LIBRARY)
+      settings.KELO_CLIENT_CEF_INTEGRATION_LIBRARY = ''
+      fs.rmSync(path.join(settings.KELO_CEF_ROOT, 'libcef_dll', 'wrapper', 'libcef_dll_wrapper.cc'))
+    })
+    assert.notEqual(result.status, 0)
+    assert.equal(result.stderr.match(/CMake Error/g).length, 1, result.stderr)
+    assert.match(result.error, /3 wrong setting/)
+    for (const setting of ['KELO_CLIENT_LOG_MANAGER_LIBRARY', 'KELO_CLIENT_CEF_INTEGRATION_LIBRARY', 'KELO_CEF_ROOT']) {
+      assert.match(result.error, howToSet(setting))
+    }
+  })
+
+  test('a compiler for another system than Windows is named with the settings', () => {
+    const result = configureChanged((settings) => { settings.KELO_CEF_ROOT = '' }, { windows: false })
+    assert.notEqual(result.status, 0)
+    assert.match(result.error, /builds the Windows worker: use a Windows compiler configure with the preset win32-real-sdk/)
+    assert.match(result.error, howToSet('KELO_CEF_ROOT'))
+  })
 })

@@ -34,13 +34,58 @@ std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return *v8::String::Utf8Value(isolate, value);
 }
 
-// A page's exception as the console shows it ("Uncaught Error: boom").
-std::string ScriptError(v8::Isolate* isolate, v8::TryCatch& try_catch) {
-  if (!try_catch.Message().IsEmpty())
-    return Utf8(isolate, try_catch.Message()->Get());
-  if (try_catch.HasCaught())
-    return Utf8(isolate, try_catch.Exception());
-  return "the script was terminated";
+// A page's exception as the console shows it ("Uncaught Error: boom"), and
+// where it was thrown when V8 knows: the script's URL, line and column (both
+// from 1).
+struct ScriptError {
+  std::string text;
+  std::optional<std::string> url;
+  int line = 0;
+  int column = 0;
+};
+
+ScriptError ReadScriptError(v8::Isolate* isolate,
+                            v8::Local<v8::Context> context,
+                            v8::TryCatch& try_catch) {
+  ScriptError error;
+  v8::Local<v8::Message> message = try_catch.Message();
+  if (message.IsEmpty()) {
+    error.text = try_catch.HasCaught() ? Utf8(isolate, try_catch.Exception())
+                                       : "the script was terminated";
+    return error;
+  }
+  error.text = Utf8(isolate, message->Get());
+  // Code made by eval has no URL to place it by.
+  v8::Local<v8::Value> url = message->GetScriptResourceName();
+  if (url->IsString()) {
+    error.url = Utf8(isolate, url);
+    error.line = message->GetLineNumber(context).FromMaybe(0);
+    error.column = message->GetStartColumn(context).FromMaybe(0) + 1;
+  }
+  return error;
+}
+
+// Throws |error| in Node as an Error with its text; one that V8 placed in a
+// script with a URL also has location: { url, line, column }.
+void ThrowScriptError(v8::Isolate* isolate, const ScriptError& error) {
+  v8::Local<v8::Context> node = isolate->GetCurrentContext();
+  v8::Local<v8::Object> thrown =
+      v8::Exception::Error(V8Text(isolate, error.text)).As<v8::Object>();
+  if (error.url) {
+    v8::Local<v8::Object> location = v8::Object::New(isolate);
+    location->Set(node, V8Text(isolate, "url"), V8Text(isolate, *error.url))
+        .Check();
+    location
+        ->Set(node, V8Text(isolate, "line"),
+              v8::Integer::New(isolate, error.line))
+        .Check();
+    location
+        ->Set(node, V8Text(isolate, "column"),
+              v8::Integer::New(isolate, error.column))
+        .Check();
+    thrown->Set(node, V8Text(isolate, "location"), location).Check();
+  }
+  isolate->ThrowException(thrown);
 }
 
 // Runs |run| as page script and answers a plain copy of its value in Node,
@@ -54,7 +99,7 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> node = isolate->GetCurrentContext();
   v8::Local<v8::Value> copy;
-  std::string error;
+  ScriptError error;
   {
     cefv8::PageScriptScope script(*page.context,
                                   cefv8::PageScriptScope::Kind::kScriptRun);
@@ -63,13 +108,13 @@ void AnswerFromPage(const v8::FunctionCallbackInfo<v8::Value>& info,
       int limit = kCopyDepth;
       copy = CopyValue(isolate, result, node, limit);
     } else {
-      error = ScriptError(isolate, script.try_catch());
+      error = ReadScriptError(isolate, script.context(), script.try_catch());
     }
   }
   renderer.RunQueuedMessages();
   // Outside the page's TryCatch, which would swallow it.
   if (copy.IsEmpty())
-    ThrowError(isolate, error);
+    ThrowScriptError(isolate, error);
   else
     info.GetReturnValue().Set(copy);
 }

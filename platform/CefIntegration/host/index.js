@@ -56,7 +56,8 @@ class Page {
   }
 
   // A plain copy of the completion value; a page exception becomes an Error
-  // with the page's text ("Uncaught Error: boom").
+  // with the page's text ("Uncaught Error: boom") and, where V8 placed it,
+  // location: { url, line, column } (the page's URL for its own script).
   eval (source) {
     return addon.evalInPage(this._id, source)
   }
@@ -93,6 +94,7 @@ class Renderer {
     this._pages = new Map()
     this._storage = new Map()
     this._requestHandler = null
+    this._consoleHandler = null
     this._id = addon.createRenderer((pageId, operation, ...args) =>
       this._serve(pageId, operation, args), this.logFolder, scriptResource, pageGlobals)
   }
@@ -154,6 +156,13 @@ class Renderer {
     this._requestHandler = handler
   }
 
+  // handler(page, { level, text, location }) as each console message is
+  // kept, while the page runs: location is { url, line, column } of the page
+  // script that logged it, or of the uncaught exception reported, when known.
+  onConsole (handler) {
+    this._consoleHandler = handler
+  }
+
   // What the renderer served goes with it: its pages (each keeps its own
   // console messages for whoever holds it) and its local storage.
   close () {
@@ -172,9 +181,13 @@ class Renderer {
   _serve (pageId, operation, args) {
     const page = this._pages.get(pageId)
     switch (operation) {
-      case 'console':
-        page._console.push({ level: args[0], text: args[1] })
+      case 'console': {
+        const [level, text, url, line, column] = args
+        page._console.push({ level, text })
+        const location = typeof url === 'string' ? { url, line, column } : undefined
+        if (this._consoleHandler) this._consoleHandler(page, { level, text, location })
         return undefined
+      }
       case 'storage':
         return this._storageOf(page.origin, args)
       case 'send':

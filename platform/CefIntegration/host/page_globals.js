@@ -193,7 +193,7 @@
         KeloHost('console', 'error', 'Uncaught ' + String(e))
       }
     })
-    if (!event.defaultPrevented) KeloHost('console', 'error', message)
+    if (!event.defaultPrevented) KeloHost('console', 'error', message, source, line, column)
   }
   Object.defineProperty(global, 'keloReportException', {
     value: reportException, configurable: true

@@ -7,6 +7,34 @@
 #include "src/v8/value.h"
 
 namespace renderer_host {
+namespace {
+
+// Where the page's script called: the URL, line and column (from 1) of the
+// innermost frame of a script that the page ran, which the renderer host
+// compiles with the page's URL. Passed over: the extensions' frames (V8's
+// trace leaves them out), code made by eval (it has no URL) and Node's own
+// frames (the host's caller, where the page's script is not on the stack:
+// a console method that a timer calls itself). Nothing when no frame is the
+// page's.
+void AppendCallerLocation(v8::Isolate* isolate,
+                          const std::string& page_url,
+                          std::vector<v8::Local<v8::Value>>& values) {
+  constexpr int kFramesSearched = 16;
+  v8::Local<v8::StackTrace> trace =
+      v8::StackTrace::CurrentStackTrace(isolate, kFramesSearched);
+  for (int i = 0; i < trace->GetFrameCount(); ++i) {
+    v8::Local<v8::StackFrame> frame = trace->GetFrame(isolate, i);
+    v8::Local<v8::String> url = frame->GetScriptName();
+    if (url.IsEmpty() || *v8::String::Utf8Value(isolate, url) != page_url)
+      continue;
+    values.push_back(url);
+    values.push_back(v8::Integer::New(isolate, frame->GetLineNumber()));
+    values.push_back(v8::Integer::New(isolate, frame->GetColumn()));
+    return;
+  }
+}
+
+}  // namespace
 
 bool PageGlobalsHandler::Execute(const CefString& /*name*/,
                                  CefRefPtr<CefV8Value> /*object*/,
@@ -48,6 +76,10 @@ bool PageGlobalsHandler::Execute(const CefString& /*name*/,
     values.push_back(
         static_cast<cefv8::CefV8ValueImpl*>(arguments[i].get())->Get(isolate));
   }
+  // console(level, text) is placed here; an uncaught exception's report
+  // names where it was thrown itself.
+  if (operation == "console" && values.size() == 2)
+    AppendCallerLocation(isolate, page->url, values);
   v8::Local<v8::Value> result;
   std::string error;
   if (!renderer_->CallHost(*page, operation, std::move(values), &result,
