@@ -2,14 +2,16 @@
 // starts workers (KeloMeeting.worker.exe beside this program) and waits for
 // them, so that they and their crash server belong to its session.
 //
-//   browser_process_standin [--workers=N [--one-at-a-time]] [--squat-pipe]
+//   browser_process_standin [--workers=N [--one-at-a-time]]
+//                           [--squat-pipe | --foreign-instances=N]
 //                           [--start-server] [--stall-client]
 //                           [--hold-start-mutex]
 //                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at-dump]
 //                           [--end-server-at=NAME |
 //                            --resume-together-at=NAME
-//                            [--resume-when-server-ready]]
+//                            [--resume-when-server-ready]
+//                            [--resume-when-foreign-released]]
 //                           -- WORKER-ARGUMENTS...
 //
 // --workers=N      starts N workers at once (default 1), each with the
@@ -20,6 +22,11 @@
 // --squat-pipe     first opens the session's crash server pipe itself,
 //                  lets every client in and reads what it writes; prints
 //                  "squatter read <bytes>" at the end
+// --foreign-instances=N
+//                  first starts the session's crash server, then opens N
+//                  more instances of its pipe as another process of the
+//                  user could, beside the server's, and reads what clients
+//                  write there as --squat-pipe does
 // --start-server   first starts the session's crash server, as the first
 //                  worker would, and waits until it listens
 // --stall-client   the same, then connects to its pipe and sends nothing for
@@ -54,6 +61,10 @@
 // --resume-when-server-ready
 //                  with --resume-together-at, lets them go on only once the
 //                  session's crash server listens
+// --resume-when-foreign-released
+//                  with --resume-together-at and --foreign-instances, lets
+//                  them go on only once clients held every foreign instance
+//                  at once and then let go of them all
 //
 // Prints, one line each: "browser <pid>" first; "ended server <pid>" for
 // each server it ended; once the workers have ended, "server <pid>" for each
@@ -76,6 +87,7 @@
 #include "worker/crash/RescueProtocol.h"
 #include "worker/crash/SessionOnlySecurity.h"
 #include "worker/crash/server/CrashServer.h"
+#include "worker/crash/server/RegistrationPipe.h"
 
 namespace {
 
@@ -86,6 +98,7 @@ struct Options {
   int workers = 1;
   bool oneAtATime = false;
   bool squatPipe = false;
+  int foreignInstances = 0;
   bool startServer = false;
   bool stallClient = false;
   bool holdStartMutex = false;
@@ -94,6 +107,7 @@ struct Options {
   std::wstring pauseName;
   bool endServerAtPause = false;
   bool resumeWhenServerReady = false;
+  bool resumeWhenForeignReleased = false;
   std::wstring workerArguments;
   std::wstring workerVariable;  // NAME=VALUE
 };
@@ -108,6 +122,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->oneAtATime = true;
     else if (argument == L"--squat-pipe")
       options->squatPipe = true;
+    else if (argument.rfind(L"--foreign-instances=", 0) == 0)
+      options->foreignInstances = _wtoi(argument.c_str() + 20);
     else if (argument == L"--start-server")
       options->startServer = true;
     else if (argument == L"--stall-client")
@@ -127,6 +143,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->pauseName = argument.substr(21);
     } else if (argument == L"--resume-when-server-ready") {
       options->resumeWhenServerReady = true;
+    } else if (argument == L"--resume-when-foreign-released") {
+      options->resumeWhenForeignReleased = true;
     } else
       return false;
   }
@@ -142,46 +160,71 @@ KeloClientSubProcess::CrashSession OwnSession() {
   return {GetCurrentProcessId(), creation};
 }
 
-// A pipe of the session's name, opened first by this program with default
-// security: every client of the user gets in, and what they write is
-// counted.
-struct SquattedPipe {
-  HANDLE pipe;
-  DWORD bytesRead = 0;
-};
+// What clients wrote to the instances of the session's pipe that this
+// program opened, how many are connected now, and an event set once as
+// many as it opened were connected at once and have all let go again.
+volatile LONG g_squatterRead = 0;
+volatile LONG g_squatterConnected = 0;
+volatile LONG g_squatterAllHeld = 0;
+HANDLE g_squatterAllReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+LONG g_squatterInstances = 0;
 
-DWORD WINAPI ReadClients(void* parameter) {
-  auto& squatted = *static_cast<SquattedPipe*>(parameter);
+// Lets every client of an instance in, one after another, and counts what
+// it writes.
+DWORD WINAPI ReadClients(void* instance) {
+  HANDLE pipe = instance;
   for (;;) {
-    if (!ConnectNamedPipe(squatted.pipe, nullptr) &&
+    if (!ConnectNamedPipe(pipe, nullptr) &&
         GetLastError() != ERROR_PIPE_CONNECTED)
       return 0;
+    if (InterlockedIncrement(&g_squatterConnected) == g_squatterInstances)
+      InterlockedExchange(&g_squatterAllHeld, 1);
     char buffer[256];
     DWORD read = 0;
-    while (ReadFile(squatted.pipe, buffer, sizeof(buffer), &read, nullptr) ||
+    while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) ||
            GetLastError() == ERROR_MORE_DATA)
-      InterlockedExchangeAdd(
-          reinterpret_cast<volatile LONG*>(&squatted.bytesRead),
-          static_cast<LONG>(read));
-    DisconnectNamedPipe(squatted.pipe);
+      InterlockedExchangeAdd(&g_squatterRead, static_cast<LONG>(read));
+    DisconnectNamedPipe(pipe);
+    if (InterlockedDecrement(&g_squatterConnected) == 0 && g_squatterAllHeld)
+      SetEvent(g_squatterAllReleased);
   }
 }
 
-SquattedPipe* SquatPipe() {
-  auto* squatted = new SquattedPipe{CreateNamedPipeW(
-      OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
-      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 64, 64, 0, nullptr)};
-  HANDLE reader =
-      squatted->pipe == INVALID_HANDLE_VALUE
-          ? nullptr
-          : CreateThread(nullptr, 0, ReadClients, squatted, 0, nullptr);
-  if (!reader) {
-    std::printf("cannot squat on the crash server's pipe: error %lu\n",
-                GetLastError());
-    std::exit(1);
+// Opens |count| instances of the session's pipe with default security, as
+// any process of the user could, before or beside the server's.
+void SquatPipe(int count) {
+  g_squatterInstances += count;
+  for (int i = 0; i < count; ++i) {
+    HANDLE pipe =
+        CreateNamedPipeW(OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                         PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
+    HANDLE reader =
+        pipe == INVALID_HANDLE_VALUE
+            ? nullptr
+            : CreateThread(nullptr, 0, ReadClients, pipe, 0, nullptr);
+    if (!reader) {
+      std::printf(
+          "cannot open an instance of the crash server's pipe: "
+          "error %lu\n",
+          GetLastError());
+      std::exit(1);
+    }
+    CloseHandle(reader);
   }
-  CloseHandle(reader);
-  return squatted;
+}
+
+// Connects to and leaves each of the server's listening instances, which
+// came first: it opens new ones, after those that this program opened, so
+// that a client meets those first.
+void PutServerInstancesLast() {
+  for (int i = 0; i < KeloClientSubProcess::kListeningInstances; ++i) {
+    HANDLE pipe = CreateFileW(OwnSession().PipeName().c_str(),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE)
+      CloseHandle(pipe);
+  }
 }
 
 // Takes the session's start mutex for the rest of this program's life.
@@ -468,12 +511,13 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
         "usage: browser_process_standin [--workers=N [--one-at-a-time]]"
-        " [--squat-pipe] [--start-server] [--stall-client]"
+        " [--squat-pipe | --foreign-instances=N]"
+        " [--start-server] [--stall-client]"
         " [--hold-start-mutex]"
         " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at-dump]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
-        " [--resume-when-server-ready]]"
+        " [--resume-when-server-ready] [--resume-when-foreign-released]]"
         " -- WORKER-ARGUMENTS...\n");
     return 2;
   }
@@ -482,11 +526,17 @@ int wmain(int argc, wchar_t** argv) {
   for (DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
-  SquattedPipe* squatted = options.squatPipe ? SquatPipe() : nullptr;
+  if (options.squatPipe)
+    SquatPipe(1);
   if (options.holdStartMutex)
     HoldStartMutex();
-  if (options.startServer || options.stallClient || options.registerChild)
+  if (options.startServer || options.stallClient || options.registerChild ||
+      options.foreignInstances > 0)
     StartServer();
+  if (options.foreignInstances > 0) {
+    SquatPipe(options.foreignInstances);
+    PutServerInstancesLast();
+  }
   // Held open, silent, while the workers start and crash.
   HANDLE stalled =
       options.stallClient ? ConnectToServer(OwnSession()) : nullptr;
@@ -518,6 +568,8 @@ int wmain(int argc, wchar_t** argv) {
                     options.endServerAtPause ? 1 : options.workers);
     if (options.endServerAtPause)
       EndServers(workers);
+    if (options.resumeWhenForeignReleased)
+      if (WaitForSingleObject(g_squatterAllReleased, 30000)) std::printf("not released: held %ld all %ld\n", g_squatterConnected, g_squatterAllHeld);
     if (options.resumeWhenServerReady)
       WaitUntilServerReady(ready);
     GetSystemTimeAsFileTime(&resumed);
@@ -538,8 +590,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     CloseHandle(worker.hProcess);
   }
-  if (squatted)
-    std::printf("squatter read %lu\n", squatted->bytesRead);
+  if (options.squatPipe || options.foreignInstances > 0)
+    std::printf("squatter read %ld held %ld all %ld\n", g_squatterRead, g_squatterConnected, g_squatterAllHeld);
   std::fflush(stdout);
   if (stalled)
     CloseHandle(stalled);

@@ -13,10 +13,6 @@ namespace KeloClientSubProcess {
 // waits, on its own thread; the worker runs on.
 constexpr DWORD kServerStartTimeoutMs = 20000;
 
-// How long it then tries to reach a listening pipe instance: many workers
-// starting at once take their turns at the server's few listening instances.
-constexpr DWORD kPipeBusyTimeoutMs = 15000;
-
 // Whether a server listens on |session|'s pipe now, busy or not.
 bool CrashServerListens(const CrashSession& session);
 
