@@ -4,7 +4,7 @@
 //
 //   browser_process_standin [--workers=N [--one-at-a-time]]
 //                           [--squat-pipe | --foreign-instances=N]
-//                           [--start-server] [--stall-client]
+//                           [--start-server] [--stall-client] [--flood=N]
 //                           [--hold-start-mutex]
 //                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at-dump]
@@ -31,6 +31,10 @@
 //                  worker would, and waits until it listens
 // --stall-client   the same, then connects to its pipe and sends nothing for
 //                  as long as it runs
+// --flood=N        the same, then N clients of its pipe, each on a thread
+//                  of its own, connect and send nothing until the server
+//                  lets them go, and again, for as long as the workers run;
+//                  prints "server threads <count>" once they have ended
 // --hold-start-mutex
 //                  first takes the session's start mutex, as a process that
 //                  squats on it would, and holds it as long as it runs: no
@@ -101,6 +105,7 @@ struct Options {
   int foreignInstances = 0;
   bool startServer = false;
   bool stallClient = false;
+  int floodClients = 0;
   bool holdStartMutex = false;
   bool registerChild = false;
   bool endServerAtDump = false;
@@ -128,6 +133,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->startServer = true;
     else if (argument == L"--stall-client")
       options->stallClient = true;
+    else if (argument.rfind(L"--flood=", 0) == 0)
+      options->floodClients = _wtoi(argument.c_str() + 8);
     else if (argument == L"--hold-start-mutex")
       options->holdStartMutex = true;
     else if (argument.rfind(L"--worker-env=", 0) == 0)
@@ -160,43 +167,70 @@ KeloClientSubProcess::CrashSession OwnSession() {
   return {GetCurrentProcessId(), creation};
 }
 
-// What clients wrote to the instances of the session's pipe that this
-// program opened, how many are connected now, and an event set once as
-// many as it opened were connected at once and have all let go again.
-volatile LONG g_squatterRead = 0;
-volatile LONG g_squatterConnected = 0;
-volatile LONG g_squatterAllHeld = 0;
-HANDLE g_squatterAllReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-LONG g_squatterInstances = 0;
+// The instances of the session's pipe that this program opened: what
+// clients wrote to them, how many listen, how many hold a client now and
+// how many clients they had; events set once all of them listen, and once
+// they have had as many clients as there are instances and none holds one.
+struct Squatter {
+  volatile LONG read = 0;
+  volatile LONG listening = 0;
+  volatile LONG held = 0;
+  volatile LONG clients = 0;
+  LONG instances = 0;
+  HANDLE allListening = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE allReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+Squatter g_squatter;
+
+// Waits for |overlapped|'s operation on |pipe|, begun with |begun|, and
+// answers the bytes it moved; false when it failed.
+bool Finish(HANDLE pipe, OVERLAPPED* overlapped, BOOL begun, DWORD* done) {
+  if (!begun && GetLastError() != ERROR_IO_PENDING &&
+      GetLastError() != ERROR_MORE_DATA)
+    return false;
+  return GetOverlappedResult(pipe, overlapped, done, TRUE) ||
+         GetLastError() == ERROR_MORE_DATA;
+}
 
 // Lets every client of an instance in, one after another, and counts what
 // it writes.
 DWORD WINAPI ReadClients(void* instance) {
   HANDLE pipe = instance;
-  for (;;) {
-    if (!ConnectNamedPipe(pipe, nullptr) &&
-        GetLastError() != ERROR_PIPE_CONNECTED)
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (bool first = true;; first = false) {
+    const BOOL connected = ConnectNamedPipe(pipe, &overlapped);
+    const DWORD error = GetLastError();
+    if (first &&
+        InterlockedIncrement(&g_squatter.listening) == g_squatter.instances)
+      SetEvent(g_squatter.allListening);
+    DWORD done = 0;
+    if (error != ERROR_PIPE_CONNECTED &&
+        !Finish(pipe, &overlapped, connected, &done))
       return 0;
-    if (InterlockedIncrement(&g_squatterConnected) == g_squatterInstances)
-      InterlockedExchange(&g_squatterAllHeld, 1);
+    InterlockedIncrement(&g_squatter.held);
+    InterlockedIncrement(&g_squatter.clients);
     char buffer[256];
-    DWORD read = 0;
-    while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) ||
-           GetLastError() == ERROR_MORE_DATA)
-      InterlockedExchangeAdd(&g_squatterRead, static_cast<LONG>(read));
+    while (Finish(pipe, &overlapped,
+                  ReadFile(pipe, buffer, sizeof(buffer), nullptr, &overlapped),
+                  &done))
+      InterlockedExchangeAdd(&g_squatter.read, static_cast<LONG>(done));
     DisconnectNamedPipe(pipe);
-    if (InterlockedDecrement(&g_squatterConnected) == 0 && g_squatterAllHeld)
-      SetEvent(g_squatterAllReleased);
+    if (InterlockedDecrement(&g_squatter.held) == 0 &&
+        g_squatter.clients >= g_squatter.instances)
+      SetEvent(g_squatter.allReleased);
   }
 }
 
 // Opens |count| instances of the session's pipe with default security, as
-// any process of the user could, before or beside the server's.
+// any process of the user could, before or beside the server's, and returns
+// once they all listen.
 void SquatPipe(int count) {
-  g_squatterInstances += count;
+  g_squatter.instances = count;
   for (int i = 0; i < count; ++i) {
     HANDLE pipe =
-        CreateNamedPipeW(OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
+        CreateNamedPipeW(OwnSession().PipeName().c_str(),
+                         PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
                          PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
     HANDLE reader =
@@ -212,11 +246,14 @@ void SquatPipe(int count) {
     }
     CloseHandle(reader);
   }
+  if (count > 0)
+    WaitForSingleObject(g_squatter.allListening, INFINITE);
 }
 
 // Connects to and leaves each of the server's listening instances, which
-// came first: it opens new ones, after those that this program opened, so
-// that a client meets those first.
+// listened first: the server opens new ones, which listen after those of
+// this program. wine hands a client the instance that has listened longest,
+// so that a client meets this program's first.
 void PutServerInstancesLast() {
   for (int i = 0; i < KeloClientSubProcess::kListeningInstances; ++i) {
     HANDLE pipe = CreateFileW(OwnSession().PipeName().c_str(),
@@ -225,6 +262,20 @@ void PutServerInstancesLast() {
     if (pipe != INVALID_HANDLE_VALUE)
       CloseHandle(pipe);
   }
+}
+
+// Waits until every instance that this program opened has had a client and
+// the workers have let go of them all, or until the workers have ended;
+// says so when they ended first.
+void WaitUntilForeignReleased(const std::vector<PROCESS_INFORMATION>& workers) {
+  std::vector<HANDLE> outcomes = {g_squatter.allReleased};
+  for (const PROCESS_INFORMATION& worker : workers)
+    outcomes.push_back(worker.hProcess);
+  if (WaitForMultipleObjects(static_cast<DWORD>(outcomes.size()),
+                             outcomes.data(), FALSE, INFINITE) != WAIT_OBJECT_0)
+    std::printf(
+        "the workers ended before they let go of every foreign "
+        "instance\n");
 }
 
 // Takes the session's start mutex for the rest of this program's life.
@@ -274,6 +325,56 @@ void StartServer() {
   CloseHandle(server.hThread);
   CloseHandle(server.hProcess);
   CloseHandle(ready);
+}
+
+// Set once the workers have ended: the flood stops.
+volatile LONG g_floodOver = 0;
+
+// One client of a flood: connects, sends nothing, waits until the server
+// lets it go, and again.
+DWORD WINAPI FloodClient(void* /*unused*/) {
+  const std::wstring name = OwnSession().PipeName();
+  while (!g_floodOver) {
+    HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      WaitNamedPipeW(name.c_str(), NMPWAIT_WAIT_FOREVER);
+      continue;
+    }
+    char answer[16];
+    DWORD read = 0;
+    ReadFile(pipe, answer, sizeof(answer), &read, nullptr);
+    CloseHandle(pipe);
+  }
+  return 0;
+}
+
+void Flood(int clients) {
+  StartServer();
+  for (int i = 0; i < clients; ++i) {
+    HANDLE client = CreateThread(nullptr, 64 * 1024, FloodClient, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!client) {
+      std::printf("cannot start a flood client: error %lu\n", GetLastError());
+      std::exit(1);
+    }
+    CloseHandle(client);
+  }
+}
+
+// How many threads the process |processId| runs.
+int ThreadsOf(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  int threads = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more;
+       more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == processId)
+      ++threads;
+  }
+  CloseHandle(snapshot);
+  return threads;
 }
 
 // The session's ready event, made (or opened) by this program and kept open,
@@ -512,7 +613,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf(
         "usage: browser_process_standin [--workers=N [--one-at-a-time]]"
         " [--squat-pipe | --foreign-instances=N]"
-        " [--start-server] [--stall-client]"
+        " [--start-server] [--stall-client] [--flood=N]"
         " [--hold-start-mutex]"
         " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at-dump]"
@@ -530,6 +631,8 @@ int wmain(int argc, wchar_t** argv) {
     SquatPipe(1);
   if (options.holdStartMutex)
     HoldStartMutex();
+  if (options.floodClients > 0)
+    Flood(options.floodClients);
   if (options.startServer || options.stallClient || options.registerChild ||
       options.foreignInstances > 0)
     StartServer();
@@ -569,7 +672,7 @@ int wmain(int argc, wchar_t** argv) {
     if (options.endServerAtPause)
       EndServers(workers);
     if (options.resumeWhenForeignReleased)
-      if (WaitForSingleObject(g_squatterAllReleased, 30000)) std::printf("not released: held %ld all %ld\n", g_squatterConnected, g_squatterAllHeld);
+      WaitUntilForeignReleased(workers);
     if (options.resumeWhenServerReady)
       WaitUntilServerReady(ready);
     GetSystemTimeAsFileTime(&resumed);
@@ -577,6 +680,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (const PROCESS_INFORMATION& worker : workers)
     WaitForSingleObject(worker.hProcess, INFINITE);
+  if (options.floodClients > 0) {
+    std::printf("server threads %d\n", ThreadsOf(g_startedServers.front()));
+    InterlockedExchange(&g_floodOver, 1);
+  }
 
   for (DWORD server : ServersOf(workers))
     std::printf("server %lu\n", server);
@@ -591,7 +698,7 @@ int wmain(int argc, wchar_t** argv) {
     CloseHandle(worker.hProcess);
   }
   if (options.squatPipe || options.foreignInstances > 0)
-    std::printf("squatter read %ld held %ld all %ld\n", g_squatterRead, g_squatterConnected, g_squatterAllHeld);
+    std::printf("squatter read %ld\n", g_squatter.read);
   std::fflush(stdout);
   if (stalled)
     CloseHandle(stalled);

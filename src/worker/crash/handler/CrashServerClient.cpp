@@ -192,6 +192,7 @@ DWORD WINAPI RegisterUntilAccepted(void* parameter) {
       Sleep(pause);
   }
   CloseAll(&foreign);
+  CrashServerLaunchOver();
   SetEvent(g_registrationOver.load());
   return 0;
 }
@@ -227,15 +228,16 @@ void ConnectToCrashServer() {
   const std::optional<CrashSession> session = SessionOfParentProcess();
   if (!session)
     return;
-  // The first try here, so that a worker whose server listens has sent its
-  // registration before it goes on; the answer and any later try on a
-  // thread of their own.
-  std::unique_ptr<ServerLink> sent;
-  Register(*session, &sent);
   HANDLE over = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!over)
     return;
   g_registrationOver.store(over);
+  // The first try here, so that a worker whose server listens has sent its
+  // registration before it goes on; the answer and any later try on a
+  // thread of their own, which starts the server where there is none.
+  std::unique_ptr<ServerLink> sent;
+  if (Register(*session, &sent) == Registration::kNoServer)
+    ExpectCrashServerLaunch();
   auto* first = new std::pair<CrashSession, ServerLink*>(*session, sent.get());
   HANDLE thread = CreateThread(nullptr, 64 * 1024, RegisterUntilAccepted, first,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
@@ -247,6 +249,7 @@ void ConnectToCrashServer() {
   delete first;
   if (sent)
     Close(sent.get());
+  CrashServerLaunchOver();
   SetEvent(over);  // nothing under way
 }
 
