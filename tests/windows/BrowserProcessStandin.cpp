@@ -2,14 +2,16 @@
 // starts workers (KeloMeeting.worker.exe beside this program) and waits for
 // them, so that they and their crash server belong to its session.
 //
-//   browser_process_standin [--workers=N [--one-at-a-time]] [--squat-pipe]
-//                           [--start-server] [--stall-client]
+//   browser_process_standin [--workers=N [--one-at-a-time]]
+//                           [--squat-pipe | --foreign-instances=N]
+//                           [--start-server] [--stall-client] [--flood=N]
 //                           [--hold-start-mutex]
 //                           [--worker-env=NAME=VALUE] [--register-child]
 //                           [--end-server-at-dump]
 //                           [--end-server-at=NAME |
 //                            --resume-together-at=NAME
-//                            [--resume-when-server-ready]]
+//                            [--resume-when-server-ready]
+//                            [--resume-when-foreign-released]]
 //                           -- WORKER-ARGUMENTS...
 //
 // --workers=N      starts N workers at once (default 1), each with the
@@ -20,10 +22,19 @@
 // --squat-pipe     first opens the session's crash server pipe itself,
 //                  lets every client in and reads what it writes; prints
 //                  "squatter read <bytes>" at the end
+// --foreign-instances=N
+//                  first starts the session's crash server, then opens N
+//                  more instances of its pipe as another process of the
+//                  user could, beside the server's, and reads what clients
+//                  write there as --squat-pipe does
 // --start-server   first starts the session's crash server, as the first
 //                  worker would, and waits until it listens
 // --stall-client   the same, then connects to its pipe and sends nothing for
 //                  as long as it runs
+// --flood=N        the same, then N clients of its pipe, each on a thread
+//                  of its own, connect and send nothing until the server
+//                  lets them go, and again, for as long as the workers run;
+//                  prints "server threads <count>" once they have ended
 // --hold-start-mutex
 //                  first takes the session's start mutex, as a process that
 //                  squats on it would, and holds it as long as it runs: no
@@ -54,6 +65,10 @@
 // --resume-when-server-ready
 //                  with --resume-together-at, lets them go on only once the
 //                  session's crash server listens
+// --resume-when-foreign-released
+//                  with --resume-together-at and --foreign-instances, lets
+//                  them go on only once clients held every foreign instance
+//                  at once and then let go of them all
 //
 // Prints, one line each: "browser <pid>" first; "ended server <pid>" for
 // each server it ended; once the workers have ended, "server <pid>" for each
@@ -76,6 +91,7 @@
 #include "worker/crash/RescueProtocol.h"
 #include "worker/crash/SessionOnlySecurity.h"
 #include "worker/crash/server/CrashServer.h"
+#include "worker/crash/server/RegistrationPipe.h"
 
 namespace {
 
@@ -86,14 +102,17 @@ struct Options {
   int workers = 1;
   bool oneAtATime = false;
   bool squatPipe = false;
+  int foreignInstances = 0;
   bool startServer = false;
   bool stallClient = false;
+  int floodClients = 0;
   bool holdStartMutex = false;
   bool registerChild = false;
   bool endServerAtDump = false;
   std::wstring pauseName;
   bool endServerAtPause = false;
   bool resumeWhenServerReady = false;
+  bool resumeWhenForeignReleased = false;
   std::wstring workerArguments;
   std::wstring workerVariable;  // NAME=VALUE
 };
@@ -108,10 +127,14 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->oneAtATime = true;
     else if (argument == L"--squat-pipe")
       options->squatPipe = true;
+    else if (argument.rfind(L"--foreign-instances=", 0) == 0)
+      options->foreignInstances = _wtoi(argument.c_str() + 20);
     else if (argument == L"--start-server")
       options->startServer = true;
     else if (argument == L"--stall-client")
       options->stallClient = true;
+    else if (argument.rfind(L"--flood=", 0) == 0)
+      options->floodClients = _wtoi(argument.c_str() + 8);
     else if (argument == L"--hold-start-mutex")
       options->holdStartMutex = true;
     else if (argument.rfind(L"--worker-env=", 0) == 0)
@@ -127,6 +150,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
       options->pauseName = argument.substr(21);
     } else if (argument == L"--resume-when-server-ready") {
       options->resumeWhenServerReady = true;
+    } else if (argument == L"--resume-when-foreign-released") {
+      options->resumeWhenForeignReleased = true;
     } else
       return false;
   }
@@ -142,46 +167,115 @@ KeloClientSubProcess::CrashSession OwnSession() {
   return {GetCurrentProcessId(), creation};
 }
 
-// A pipe of the session's name, opened first by this program with default
-// security: every client of the user gets in, and what they write is
-// counted.
-struct SquattedPipe {
-  HANDLE pipe;
-  DWORD bytesRead = 0;
+// The instances of the session's pipe that this program opened: what
+// clients wrote to them, how many listen, how many hold a client now and
+// how many clients they had; events set once all of them listen, and once
+// they have had as many clients as there are instances and none holds one.
+struct Squatter {
+  volatile LONG read = 0;
+  volatile LONG listening = 0;
+  volatile LONG held = 0;
+  volatile LONG clients = 0;
+  LONG instances = 0;
+  HANDLE allListening = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE allReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
+Squatter g_squatter;
 
-DWORD WINAPI ReadClients(void* parameter) {
-  auto& squatted = *static_cast<SquattedPipe*>(parameter);
-  for (;;) {
-    if (!ConnectNamedPipe(squatted.pipe, nullptr) &&
-        GetLastError() != ERROR_PIPE_CONNECTED)
+// Waits for |overlapped|'s operation on |pipe|, begun with |begun|, and
+// answers the bytes it moved; false when it failed.
+bool Finish(HANDLE pipe, OVERLAPPED* overlapped, BOOL begun, DWORD* done) {
+  if (!begun && GetLastError() != ERROR_IO_PENDING &&
+      GetLastError() != ERROR_MORE_DATA)
+    return false;
+  return GetOverlappedResult(pipe, overlapped, done, TRUE) ||
+         GetLastError() == ERROR_MORE_DATA;
+}
+
+// Lets every client of an instance in, one after another, and counts what
+// it writes.
+DWORD WINAPI ReadClients(void* instance) {
+  HANDLE pipe = instance;
+  OVERLAPPED overlapped = {};
+  overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  for (bool first = true;; first = false) {
+    const BOOL connected = ConnectNamedPipe(pipe, &overlapped);
+    const DWORD error = GetLastError();
+    if (first &&
+        InterlockedIncrement(&g_squatter.listening) == g_squatter.instances)
+      SetEvent(g_squatter.allListening);
+    DWORD done = 0;
+    if (error != ERROR_PIPE_CONNECTED &&
+        !Finish(pipe, &overlapped, connected, &done))
       return 0;
+    InterlockedIncrement(&g_squatter.held);
+    InterlockedIncrement(&g_squatter.clients);
     char buffer[256];
-    DWORD read = 0;
-    while (ReadFile(squatted.pipe, buffer, sizeof(buffer), &read, nullptr) ||
-           GetLastError() == ERROR_MORE_DATA)
-      InterlockedExchangeAdd(
-          reinterpret_cast<volatile LONG*>(&squatted.bytesRead),
-          static_cast<LONG>(read));
-    DisconnectNamedPipe(squatted.pipe);
+    while (Finish(pipe, &overlapped,
+                  ReadFile(pipe, buffer, sizeof(buffer), nullptr, &overlapped),
+                  &done))
+      InterlockedExchangeAdd(&g_squatter.read, static_cast<LONG>(done));
+    DisconnectNamedPipe(pipe);
+    if (InterlockedDecrement(&g_squatter.held) == 0 &&
+        g_squatter.clients >= g_squatter.instances)
+      SetEvent(g_squatter.allReleased);
   }
 }
 
-SquattedPipe* SquatPipe() {
-  auto* squatted = new SquattedPipe{CreateNamedPipeW(
-      OwnSession().PipeName().c_str(), PIPE_ACCESS_DUPLEX,
-      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1, 64, 64, 0, nullptr)};
-  HANDLE reader =
-      squatted->pipe == INVALID_HANDLE_VALUE
-          ? nullptr
-          : CreateThread(nullptr, 0, ReadClients, squatted, 0, nullptr);
-  if (!reader) {
-    std::printf("cannot squat on the crash server's pipe: error %lu\n",
-                GetLastError());
-    std::exit(1);
+// Opens |count| instances of the session's pipe with default security, as
+// any process of the user could, before or beside the server's, and returns
+// once they all listen.
+void SquatPipe(int count) {
+  g_squatter.instances = count;
+  for (int i = 0; i < count; ++i) {
+    HANDLE pipe =
+        CreateNamedPipeW(OwnSession().PipeName().c_str(),
+                         PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                         PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
+    HANDLE reader =
+        pipe == INVALID_HANDLE_VALUE
+            ? nullptr
+            : CreateThread(nullptr, 0, ReadClients, pipe, 0, nullptr);
+    if (!reader) {
+      std::printf(
+          "cannot open an instance of the crash server's pipe: "
+          "error %lu\n",
+          GetLastError());
+      std::exit(1);
+    }
+    CloseHandle(reader);
   }
-  CloseHandle(reader);
-  return squatted;
+  if (count > 0)
+    WaitForSingleObject(g_squatter.allListening, INFINITE);
+}
+
+// Connects to and leaves each of the server's listening instances, which
+// listened first: the server opens new ones, which listen after those of
+// this program. wine hands a client the instance that has listened longest,
+// so that a client meets this program's first.
+void PutServerInstancesLast() {
+  for (int i = 0; i < KeloClientSubProcess::kListeningInstances; ++i) {
+    HANDLE pipe = CreateFileW(OwnSession().PipeName().c_str(),
+                              GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE)
+      CloseHandle(pipe);
+  }
+}
+
+// Waits until every instance that this program opened has had a client and
+// the workers have let go of them all, or until the workers have ended;
+// says so when they ended first.
+void WaitUntilForeignReleased(const std::vector<PROCESS_INFORMATION>& workers) {
+  std::vector<HANDLE> outcomes = {g_squatter.allReleased};
+  for (const PROCESS_INFORMATION& worker : workers)
+    outcomes.push_back(worker.hProcess);
+  if (WaitForMultipleObjects(static_cast<DWORD>(outcomes.size()),
+                             outcomes.data(), FALSE, INFINITE) != WAIT_OBJECT_0)
+    std::printf(
+        "the workers ended before they let go of every foreign "
+        "instance\n");
 }
 
 // Takes the session's start mutex for the rest of this program's life.
@@ -231,6 +325,56 @@ void StartServer() {
   CloseHandle(server.hThread);
   CloseHandle(server.hProcess);
   CloseHandle(ready);
+}
+
+// Set once the workers have ended: the flood stops.
+volatile LONG g_floodOver = 0;
+
+// One client of a flood: connects, sends nothing, waits until the server
+// lets it go, and again.
+DWORD WINAPI FloodClient(void* /*unused*/) {
+  const std::wstring name = OwnSession().PipeName();
+  while (!g_floodOver) {
+    HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      WaitNamedPipeW(name.c_str(), NMPWAIT_WAIT_FOREVER);
+      continue;
+    }
+    char answer[16];
+    DWORD read = 0;
+    ReadFile(pipe, answer, sizeof(answer), &read, nullptr);
+    CloseHandle(pipe);
+  }
+  return 0;
+}
+
+void Flood(int clients) {
+  StartServer();
+  for (int i = 0; i < clients; ++i) {
+    HANDLE client = CreateThread(nullptr, 64 * 1024, FloodClient, nullptr,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!client) {
+      std::printf("cannot start a flood client: error %lu\n", GetLastError());
+      std::exit(1);
+    }
+    CloseHandle(client);
+  }
+}
+
+// How many threads the process |processId| runs.
+int ThreadsOf(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry = {};
+  entry.dwSize = sizeof(entry);
+  int threads = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more;
+       more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == processId)
+      ++threads;
+  }
+  CloseHandle(snapshot);
+  return threads;
 }
 
 // The session's ready event, made (or opened) by this program and kept open,
@@ -468,12 +612,13 @@ int wmain(int argc, wchar_t** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     std::printf(
         "usage: browser_process_standin [--workers=N [--one-at-a-time]]"
-        " [--squat-pipe] [--start-server] [--stall-client]"
+        " [--squat-pipe | --foreign-instances=N]"
+        " [--start-server] [--stall-client] [--flood=N]"
         " [--hold-start-mutex]"
         " [--worker-env=NAME=VALUE] [--register-child]"
         " [--end-server-at-dump]"
         " [--end-server-at=NAME | --resume-together-at=NAME"
-        " [--resume-when-server-ready]]"
+        " [--resume-when-server-ready] [--resume-when-foreign-released]]"
         " -- WORKER-ARGUMENTS...\n");
     return 2;
   }
@@ -482,11 +627,19 @@ int wmain(int argc, wchar_t** argv) {
   for (DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
     SetHandleInformation(GetStdHandle(stream), HANDLE_FLAG_INHERIT,
                          HANDLE_FLAG_INHERIT);
-  SquattedPipe* squatted = options.squatPipe ? SquatPipe() : nullptr;
+  if (options.squatPipe)
+    SquatPipe(1);
   if (options.holdStartMutex)
     HoldStartMutex();
-  if (options.startServer || options.stallClient || options.registerChild)
+  if (options.floodClients > 0)
+    Flood(options.floodClients);
+  if (options.startServer || options.stallClient || options.registerChild ||
+      options.foreignInstances > 0)
     StartServer();
+  if (options.foreignInstances > 0) {
+    SquatPipe(options.foreignInstances);
+    PutServerInstancesLast();
+  }
   // Held open, silent, while the workers start and crash.
   HANDLE stalled =
       options.stallClient ? ConnectToServer(OwnSession()) : nullptr;
@@ -518,6 +671,8 @@ int wmain(int argc, wchar_t** argv) {
                     options.endServerAtPause ? 1 : options.workers);
     if (options.endServerAtPause)
       EndServers(workers);
+    if (options.resumeWhenForeignReleased)
+      WaitUntilForeignReleased(workers);
     if (options.resumeWhenServerReady)
       WaitUntilServerReady(ready);
     GetSystemTimeAsFileTime(&resumed);
@@ -525,6 +680,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (const PROCESS_INFORMATION& worker : workers)
     WaitForSingleObject(worker.hProcess, INFINITE);
+  if (options.floodClients > 0) {
+    std::printf("server threads %d\n", ThreadsOf(g_startedServers.front()));
+    InterlockedExchange(&g_floodOver, 1);
+  }
 
   for (DWORD server : ServersOf(workers))
     std::printf("server %lu\n", server);
@@ -538,8 +697,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     CloseHandle(worker.hProcess);
   }
-  if (squatted)
-    std::printf("squatter read %lu\n", squatted->bytesRead);
+  if (options.squatPipe || options.foreignInstances > 0)
+    std::printf("squatter read %ld\n", g_squatter.read);
   std::fflush(stdout);
   if (stalled)
     CloseHandle(stalled);

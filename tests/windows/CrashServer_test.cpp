@@ -43,8 +43,10 @@ using KeloClientSubProcess::SessionOnlySecurity;
 using KeloClientSubProcess::SessionWorkers;
 using KeloClientSubProcess::WriteRescueDump;
 
-// What Register answers when no answer came.
+// What Register answers when no answer came, and when no instance of the
+// pipe took the client.
 constexpr DWORD kNoAnswer = 0xffffffff;
+constexpr DWORD kNoConnection = 0xfffffffe;
 
 // Ends the process with 0 when |holds| is true, else with 1.
 void ExitWith(bool holds) {
@@ -73,13 +75,13 @@ void Serve(const std::wstring& name, const CrashSession& session) {
 
 // Registers this process on the pipe |name| as a worker does, with a crash
 // record and events of its own; answers the server's answer, kNoAnswer for
-// none.
+// none, kNoConnection when it could not connect.
 DWORD Register(const std::wstring& name) {
   static CrashRecord record = {};
   HANDLE pipe = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE)
-    return kNoAnswer;
+    return kNoConnection;
   DWORD mode = PIPE_READMODE_MESSAGE;
   RegistrationMessage message = {
       kRegistrationMagic, 0, reinterpret_cast<ULONGLONG>(&record),
@@ -124,11 +126,15 @@ TEST(RegistrationPipeTest, ServesClientsOneAfterAnotherBeyondItsListeners) {
   const std::wstring name =
       TestPipeName(L"one-after-another", GetCurrentProcessId());
   Serve(name, SessionOf(GetCurrentProcess()));
-  // Each listener opens the next instance once a client has connected to
-  // its own; the others listen meanwhile. This process is the server's
-  // own: refused, but answered.
-  for (int i = 0; i < 3 * kListeningInstances; ++i)
-    EXPECT_EQ(Register(name), kRegistrationRefused) << "client " << i;
+  // Each listener opens the next instance once it has served its client;
+  // the others listen meanwhile. This process is the server's own, no
+  // worker: refused before its message is read, and let go, answered or
+  // not.
+  for (int i = 0; i < 3 * kListeningInstances; ++i) {
+    const DWORD answer = Register(name);
+    EXPECT_TRUE(answer == kRegistrationRefused || answer == kNoAnswer)
+        << "client " << i << ": " << answer;
+  }
 }
 
 // Reads from |pipe| (overlapped) until the other end has closed; false when
@@ -161,18 +167,26 @@ bool ReadsUntilClosed(HANDLE pipe, DWORD bound) {
 }
 
 TEST(RegistrationPipeTest, EndsTheConnectionOfAClientThatSendsNothing) {
-  const std::wstring name = TestPipeName(L"stalled", GetCurrentProcessId());
-  Serve(name, SessionOf(GetCurrentProcess()));
-  HANDLE pipe =
-      CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
-  // The server gives up on the message after its bound and closes its end;
-  // one that waited on would hold a thread and an instance for good. Far
-  // beyond that bound, the test gives up.
-  EXPECT_TRUE(ReadsUntilClosed(pipe, 30 * kRegistrationIoTimeoutMs))
-      << "the server still waits for the message";
-  CloseHandle(pipe);
+  // This process is the browser, the death test's child a worker of its,
+  // whose message the server waits for.
+  if (!::testing::internal::InDeathTestChild()) {
+    Serve(TestPipeName(L"stalled", GetCurrentProcessId()),
+          SessionOf(GetCurrentProcess()));
+  }
+  EXPECT_EXIT(
+      {
+        const std::wstring name =
+            TestPipeName(L"stalled", ParentProcessId(GetCurrentProcess()));
+        HANDLE pipe =
+            CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+        // The server gives up on the message after its bound and closes its
+        // end; one that waited on would hold a thread and an instance for
+        // good. Far beyond that bound, the test gives up.
+        ExitWith(pipe != INVALID_HANDLE_VALUE &&
+                 ReadsUntilClosed(pipe, 30 * kRegistrationIoTimeoutMs));
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SessionWorkersTest, TakesOnAWorkerOfTheSessionsBrowserOnce) {

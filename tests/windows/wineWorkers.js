@@ -127,7 +127,8 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, progre
   // id, the crash servers it ended and those still running once its
   // workers had ended, each worker's process id, full exit status and
   // milliseconds from the resume to its end, the workers' completion lines,
-  // the answer to its own registration, and what a squatter on the pipe read.
+  // the answer to its own registration, what a squatter on the pipe read,
+  // and how many threads the server ran under a flood of clients.
   function readSession (stdout) {
     const ids = (pattern) => [...stdout.matchAll(pattern)].map((m) => m[1])
     const ended = Object.fromEntries([...stdout.matchAll(/^ended (\d+) (\d+)\r?$/gm)]
@@ -140,7 +141,8 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, progre
         .map((m) => ({ processId: m[1], status: parseInt(m[2], 16), msAfterResume: ended[m[1]] })),
       completionLines: (stdout.match(/^dump [^\n]*\n/gm) || []).join(''),
       registration: stdout.match(/^registration (\w+)\r?$/m)?.[1],
-      squatterRead: Number(stdout.match(/^squatter read (\d+)\r?$/m)?.[1])
+      squatterRead: Number(stdout.match(/^squatter read (\d+)\r?$/m)?.[1]),
+      serverThreads: Number(stdout.match(/^server threads (\d+)\r?$/m)?.[1])
     }
   }
 

@@ -685,6 +685,43 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     assert.deepEqual(folderContent(logFolder), { dumps: [], strays: [] })
   })
 
+  test('a flood of clients that connect and stall grows the server by no thread', async () => {
+    // 100 clients of another program, each connecting again as soon as the
+    // server lets it go. The server serves its pipe on its few listening
+    // threads, whoever comes: its own threads and wine's are all it runs.
+    freshLocalAppData('flood')
+    const run = await runSession(['--flood=100', '--workers=3'], ['--type=utility'])
+    assert.deepEqual(run.workers.map((w) => w.status), [0, 0, 0])
+    assert.ok(run.serverThreads > 0 && run.serverThreads <= 20,
+      `server threads under the flood: ${run.serverThreads}`)
+    await noServerOutlives(run)
+  })
+
+  test('workers keep trying past another program\'s instances of their server\'s pipe until the server takes them', async () => {
+    // 50 instances of the session's pipe, opened by another process beside
+    // the server's, are met first. Each worker holds on to those it meets
+    // until it reaches the server; the stand-in lets the workers crash, with
+    // the heap lock held, once they have let go of all of them.
+    const localAppData = freshLocalAppData('foreign instances')
+    const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+    const pause = `kelo-worker-exe-test-${process.pid}-foreign`
+    const run = await runSession(['--workers=2', '--foreign-instances=50',
+      `--resume-together-at=${pause}`, '--resume-when-foreign-released'],
+    ['--type=renderer', `--kelo-standin-fault=${LOCK_HELD_CASES[0].fault}`,
+      `--kelo-standin-pause=${pause}`])
+    assert.equal(run.squatterRead, 0, 'what the workers sent the other program')
+    assert.deepEqual(run.workers.map((w) => w.status), [0xC0000005, 0xC0000005])
+    assert.equal(run.stdout.match(/^dump guid is [0-9a-f-]{36}\r\n/gm)?.length, 2,
+      `completion lines ${JSON.stringify(run.stdout)}`)
+    const { dumps } = folderContent(logFolder)
+    for (const { processId } of run.workers) {
+      const own = dumps.filter((f) => f.startsWith(`${processId}_`))
+      assert.equal(own.length, 1, `dumps of ${processId} in ${dumps}`)
+      assert.equal(dumpWriter(path.join(logFolder, own[0])), 'server', own[0])
+    }
+    await noServerOutlives(run)
+  })
+
   test('a worker whose session\'s start mutex another process holds writes its dump itself', async () => {
     const localAppData = freshLocalAppData('start mutex held')
     const logFolder = path.join(localAppData, ...LOG_SUB_PATH)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "worker/crash/CrashSession.h"
 #include "worker/crash/ProcessIdentity.h"
@@ -15,7 +16,8 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// What a registration leaves for the watchdog; never freed.
+// A registration under way, then, once the server has accepted it, what it
+// leaves for the watchdog: an accepted link is never freed.
 struct ServerLink {
   HANDLE pipe = nullptr;
   HANDLE server = nullptr;  // for its end
@@ -25,12 +27,12 @@ struct ServerLink {
   DWORD registration = kRegistrationRefused;
 };
 
-// Set once a registration has been sent.
+// Set once the session's server has accepted this worker.
 std::atomic<ServerLink*> g_link{nullptr};
-// Set once a registration that waited for its server is sent or given up.
-std::atomic<HANDLE> g_pendingRegistrationOver{nullptr};
+// Set once the registration is accepted or given up.
+std::atomic<HANDLE> g_registrationOver{nullptr};
 
-enum class Registration { kSent, kNoServer, kBusy, kRefused };
+enum class Registration { kSent, kNoServer, kBusy, kForeign, kRefused };
 
 void Close(HANDLE* handle) {
   if (*handle && *handle != INVALID_HANDLE_VALUE)
@@ -89,7 +91,13 @@ bool SendRegistration(ServerLink* link) {
          GetLastError() == ERROR_IO_PENDING;
 }
 
-Registration Register(const CrashSession& session) {
+// Opens the session's pipe and sends the registration on it; |*sent| holds
+// the link whose answer is due. An instance of the pipe that another
+// program serves is handed to |foreign|, still connected, when it is
+// given; else closed.
+Registration Register(const CrashSession& session,
+                      std::unique_ptr<ServerLink>* sent,
+                      std::vector<HANDLE>* foreign = nullptr) {
   auto link = std::make_unique<ServerLink>();
   link->pipe = CreateFileW(
       session.PipeName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -101,49 +109,99 @@ Registration Register(const CrashSession& session) {
                                              : Registration::kNoServer;
   }
   link->server = OwnServerOf(link->pipe);
+  if (!link->server && foreign) {
+    foreign->push_back(link->pipe);
+    link->pipe = nullptr;
+    Close(link.get());
+    return Registration::kForeign;
+  }
   if (!link->server || !SendRegistration(link.get())) {
     Close(link.get());
     return Registration::kRefused;
   }
-  g_link.store(link.release());
+  *sent = std::move(link);
   return Registration::kSent;
 }
 
-// Whether the server has taken this worker on; waits for an answer still
-// due, as a worker that crashes right after its start does.
-bool Registered(ServerLink& link) {
+// Whether the server accepted |link|'s registration; waits for its answer,
+// which the server gives within its bound on a client's transfer, or ends.
+bool Accepted(ServerLink& link) {
   DWORD read = 0;
-  WaitForSingleObject(link.answerRead.hEvent, kRescueTakeOnTimeoutMs);
+  const HANDLE outcomes[] = {link.answerRead.hEvent, link.server};
+  WaitForMultipleObjects(2, outcomes, FALSE, kRescueTakeOnTimeoutMs);
   return GetOverlappedResult(link.pipe, &link.answerRead, &read, FALSE) &&
          read == sizeof(link.registration) &&
          link.registration == kRegistrationAccepted;
 }
 
-// Registers once the session's server listens, starting it if need be.
-DWORD WINAPI RegisterWhenServerListens(void* parameter) {
-  const std::unique_ptr<CrashSession> session(
-      static_cast<CrashSession*>(parameter));
-  if (EnsureCrashServerListens(*session)) {
-    // Every instance of the pipe may be busy for a moment: the server opens
-    // the next one as soon as a worker has connected.
-    const ULONGLONG deadline = GetTickCount64() + kPipeBusyTimeoutMs;
-    while (Register(*session) == Registration::kBusy &&
-           GetTickCount64() < deadline)
-      WaitNamedPipeW(session->PipeName().c_str(), kPipeBusyTimeoutMs);
+// How long a registration waits before it tries again: doubling from the
+// first pause to the last, so that a crowd of clients on the pipe (a busy
+// moment, or another process's flood) delays a worker, never stops it.
+constexpr DWORD kFirstRetryPauseMs = 50;
+constexpr DWORD kLastRetryPauseMs = 2000;
+
+// How many instances of the pipe that another program serves a
+// registration keeps connected, so that the next try reaches another
+// instance: a client cannot choose its instance, and one that listens again
+// at once would be met on every try.
+constexpr size_t kMostForeignInstancesHeld = 64;
+
+void CloseAll(std::vector<HANDLE>* handles) {
+  for (HANDLE handle : *handles)
+    CloseHandle(handle);
+  handles->clear();
+}
+
+// A registration's tries, on a thread of its own, for as long as the
+// worker lives: until the session's server accepts it, or the session is
+// over. A busy pipe, a process that is not the session's server answering
+// on it, no server, or a refusal: each is tried again.
+DWORD WINAPI RegisterUntilAccepted(void* parameter) {
+  const std::unique_ptr<std::pair<CrashSession, ServerLink*>> first(
+      static_cast<std::pair<CrashSession, ServerLink*>*>(parameter));
+  const CrashSession& session = first->first;
+  std::unique_ptr<ServerLink> sent(first->second);
+  std::vector<HANDLE> foreign;
+  Registration registration = Registration::kSent;
+  for (DWORD pause = kFirstRetryPauseMs;;
+       pause = pause < kLastRetryPauseMs / 2 ? pause * 2 : kLastRetryPauseMs) {
+    if (sent && Accepted(*sent)) {
+      g_link.store(sent.release());
+      break;
+    }
+    if (sent)
+      Close(sent.get());
+    sent.reset();
+    if (foreign.size() == kMostForeignInstancesHeld)
+      CloseAll(&foreign);
+    // Past a foreign instance, the next one at once.
+    if (registration != Registration::kForeign) {
+      HANDLE browser = OpenBrowserProcess(session);
+      if (!browser)
+        break;  // no new server for a session that is over
+      CloseHandle(browser);
+    }
+    registration = registration == Registration::kForeign ||
+                           EnsureCrashServerListens(session)
+                       ? Register(session, &sent, &foreign)
+                       : Registration::kNoServer;
+    if (registration == Registration::kBusy)
+      WaitNamedPipeW(session.PipeName().c_str(), pause);
+    else if (registration == Registration::kNoServer ||
+             registration == Registration::kRefused)
+      Sleep(pause);
   }
-  SetEvent(g_pendingRegistrationOver.load());
+  CloseAll(&foreign);
+  CrashServerLaunchOver();
+  SetEvent(g_registrationOver.load());
   return 0;
 }
 
-// Returns once a registration still under way is over, or after |bound|.
-void WaitForPendingRegistration(DWORD bound) {
-  if (const HANDLE over = g_pendingRegistrationOver.load())
-    WaitForSingleObject(over, bound);
-}
-
-// The link, once a registration still under way is over.
-ServerLink* SentRegistration() {
-  WaitForPendingRegistration(kRegistrationAtCrashTimeoutMs);
+// The accepted link, once a registration still under way is over or after
+// the bound.
+ServerLink* AcceptedRegistration() {
+  if (const HANDLE over = g_registrationOver.load())
+    WaitForSingleObject(over, kRegistrationAtCrashTimeoutMs);
   return g_link.load();
 }
 
@@ -170,23 +228,28 @@ void ConnectToCrashServer() {
   const std::optional<CrashSession> session = SessionOfParentProcess();
   if (!session)
     return;
-  const Registration registration = Register(*session);
-  if (registration == Registration::kSent ||
-      registration == Registration::kRefused)
-    return;
   HANDLE over = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!over)
     return;
-  g_pendingRegistrationOver.store(over);
-  auto* pending = new CrashSession(*session);
-  HANDLE thread =
-      CreateThread(nullptr, 64 * 1024, RegisterWhenServerListens, pending,
-                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  g_registrationOver.store(over);
+  // The first try here, so that a worker whose server listens has sent its
+  // registration before it goes on; the answer and any later try on a
+  // thread of their own, which starts the server where there is none.
+  std::unique_ptr<ServerLink> sent;
+  if (Register(*session, &sent) == Registration::kNoServer)
+    ExpectCrashServerLaunch();
+  auto* first = new std::pair<CrashSession, ServerLink*>(*session, sent.get());
+  HANDLE thread = CreateThread(nullptr, 64 * 1024, RegisterUntilAccepted, first,
+                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread) {
+    sent.release();  // the thread's now
     CloseHandle(thread);
     return;
   }
-  delete pending;
+  delete first;
+  if (sent)
+    Close(sent.get());
+  CrashServerLaunchOver();
   SetEvent(over);  // nothing under way
 }
 
@@ -195,8 +258,8 @@ void FinishCrashServerRegistration() {
 }
 
 void RescueThroughCrashServer() {
-  ServerLink* const link = SentRegistration();
-  if (!link || !Registered(*link) || !SetEvent(link->request))
+  ServerLink* const link = AcceptedRegistration();
+  if (!link || !SetEvent(link->request))
     return;
   const LONG outcome = AwaitRescue(*link);
   if (outcome == kRescueNamed || outcome == kRescueFailed)

@@ -10,7 +10,7 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// Set while no CreateProcess of a server is under way; manual reset.
+// Set while this process is not starting a server; manual reset.
 HANDLE NoLaunchUnderWay() {
   static const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   return event;
@@ -41,24 +41,19 @@ bool LaunchServer(const CrashSession& session, HANDLE ready) {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION server = {};
-  const HANDLE noLaunch = NoLaunchUnderWay();
-  if (noLaunch)
-    ResetEvent(noLaunch);
   const bool launched =
       !executable.empty() &&
       CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr,
                      FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                      &server);
-  if (noLaunch)
-    SetEvent(noLaunch);
-  if (!launched)
-    return false;
-  const HANDLE outcomes[] = {ready, server.hProcess};
-  const bool listening =
-      WaitForMultipleObjects(2, outcomes, FALSE, kServerStartTimeoutMs) ==
-      WAIT_OBJECT_0;
-  CloseHandle(server.hThread);
-  CloseHandle(server.hProcess);
+  bool listening = false;
+  if (launched) {
+    const HANDLE outcomes[] = {ready, server.hProcess};
+    listening = WaitForMultipleObjects(2, outcomes, FALSE,
+                                       kServerStartTimeoutMs) == WAIT_OBJECT_0;
+    CloseHandle(server.hThread);
+    CloseHandle(server.hProcess);
+  }
   return listening;
 }
 
@@ -69,10 +64,22 @@ bool CrashServerListens(const CrashSession& session) {
          GetLastError() == ERROR_SEM_TIMEOUT;
 }
 
+void CrashServerLaunchOver() {
+  if (const HANDLE noLaunch = NoLaunchUnderWay())
+    SetEvent(noLaunch);
+}
+
+void ExpectCrashServerLaunch() {
+  if (const HANDLE noLaunch = NoLaunchUnderWay())
+    ResetEvent(noLaunch);
+}
+
 bool EnsureCrashServerListens(const CrashSession& session) {
   SessionOnlySecurity security;
-  if (!security.attributes())
+  if (!security.attributes()) {
+    CrashServerLaunchOver();
     return false;
+  }
   HANDLE ready = CreateEventW(security.attributes(), TRUE, FALSE,
                               session.ReadyEventName().c_str());
   HANDLE mutex = CreateMutexW(security.attributes(), FALSE,
@@ -83,11 +90,14 @@ bool EnsureCrashServerListens(const CrashSession& session) {
     if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) {
       listening = CrashServerListens(session) || LaunchServer(session, ready);
       ReleaseMutex(mutex);
-    } else {  // another worker is starting it
+      CrashServerLaunchOver();
+    } else {  // another process is starting it, or holds the mutex
+      CrashServerLaunchOver();
       listening =
           WaitForSingleObject(ready, kServerStartTimeoutMs) == WAIT_OBJECT_0;
     }
   }
+  CrashServerLaunchOver();
   if (ready)
     CloseHandle(ready);
   if (mutex)

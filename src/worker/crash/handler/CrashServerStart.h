@@ -13,10 +13,6 @@ namespace KeloClientSubProcess {
 // waits, on its own thread; the worker runs on.
 constexpr DWORD kServerStartTimeoutMs = 20000;
 
-// How long it then tries to reach a listening pipe instance: many workers
-// starting at once take their turns at the server's few listening instances.
-constexpr DWORD kPipeBusyTimeoutMs = 15000;
-
 // Whether a server listens on |session|'s pipe now, busy or not.
 bool CrashServerListens(const CrashSession& session);
 
@@ -30,10 +26,18 @@ bool CrashServerListens(const CrashSession& session);
 // the session its server, never a worker its time beyond this bound.
 bool EnsureCrashServerListens(const CrashSession& session);
 
-// Returns once no start of a server by this process is half made: a process
-// whose creator ends inside CreateProcess, before it resumes it, never runs.
-// Waits for nothing else: not for a server to come up, nor for another
-// worker's start.
+// Says that this process may be about to start its session's server, from
+// now until EnsureCrashServerListens has taken the start mutex and the
+// server it launched is up, or has found the mutex another process's.
+void ExpectCrashServerLaunch();
+
+// Says that this process will not start the server after all.
+void CrashServerLaunchOver();
+
+// Returns once no server that this process launched is still starting: under
+// wine a server whose creator ends before it is up may never run. Waits for
+// nothing else: not for another process's start, nor for a mutex or a pipe
+// that another process holds.
 void FinishCrashServerLaunch();
 
 }  // namespace KeloClientSubProcess

@@ -6,11 +6,6 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-struct Connection {
-  HANDLE pipe;
-  SessionWorkers* workers;
-};
-
 // Reads or writes |size| bytes with |transfer| (ReadFile or WriteFile), or
 // gives up after the time-out.
 template <typename Transfer>
@@ -106,12 +101,10 @@ DWORD WINAPI RegistrationPipe::Listen(void* parameter) {
   HANDLE connected = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE instance = listener->instance;
   while (connected && instance != INVALID_HANDLE_VALUE) {
-    auto connection =
-        std::make_unique<Connection>(Connection{instance, pipe.workers_});
-    if (AwaitClient(instance, connected) &&
-        QueueUserWorkItem(ServeConnection, connection.get(),
-                          WT_EXECUTELONGFUNCTION))
-      connection.release();
+    // Served here, one client after another: however many clients come,
+    // the server keeps kListeningInstances threads and instances for them.
+    if (AwaitClient(instance, connected))
+      Serve(instance, pipe.workers_);
     else
       CloseHandle(instance);
     // The next client's instance.
@@ -120,22 +113,22 @@ DWORD WINAPI RegistrationPipe::Listen(void* parameter) {
   return 0;
 }
 
-DWORD WINAPI RegistrationPipe::ServeConnection(void* parameter) {
-  const std::unique_ptr<Connection> connection(
-      static_cast<Connection*>(parameter));
+void RegistrationPipe::Serve(HANDLE instance, SessionWorkers* workers) {
+  // Another program's client is refused before its message is waited for:
+  // the answer fits the pipe's buffer, so it holds the instance no longer.
   RegistrationMessage message = {};
   SessionWorkers::Worker* const worker =
-      TimedTransfer(ReadInto, connection->pipe, &message, sizeof(message))
-          ? connection->workers->Register(connection->pipe, message)
+      workers->MayRegister(instance) &&
+              TimedTransfer(ReadInto, instance, &message, sizeof(message))
+          ? workers->Register(instance, message)
           : nullptr;
   RegistrationAnswer answer =
       worker ? kRegistrationAccepted : kRegistrationRefused;
-  TimedTransfer(WriteFrom, connection->pipe, &answer, sizeof(answer));
+  TimedTransfer(WriteFrom, instance, &answer, sizeof(answer));
   if (worker)
-    connection->workers->AdoptPipe(worker, connection->pipe);
+    workers->AdoptPipe(worker, instance);
   else
-    CloseHandle(connection->pipe);
-  return 0;
+    CloseHandle(instance);
 }
 
 }  // namespace KeloClientSubProcess

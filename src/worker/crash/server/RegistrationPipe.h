@@ -11,17 +11,21 @@ namespace KeloClientSubProcess {
 
 // How long the server waits for a client's registration message, and for
 // its answer to go out: a worker sends it at once; a client that stalls
-// holds up only its own pipe instance, this long.
+// holds up one listening instance, this long (a worker that finds every
+// instance busy tries again).
 constexpr DWORD kRegistrationIoTimeoutMs = 2000;
 
 // How many instances of the pipe listen at once, each on a thread of its
-// own: workers that start together (a browser process starts many) connect
-// side by side instead of waiting for one instance after another.
+// own that also serves its clients: workers that start together (a browser
+// process starts many) connect side by side, and no number of clients grows
+// the server's threads or pipe handles beyond these (and one pipe for each
+// worker taken on).
 constexpr int kListeningInstances = 4;
 
 // The session's pipe, on which workers register (RescueProtocol.h). Every
-// client connects on an instance of its own, and each connection is served
-// on a thread of the pool, so that no client can keep another out.
+// client connects on an instance of its own and is served on that
+// instance's listening thread, each within kRegistrationIoTimeoutMs, so that
+// no client keeps another out for longer.
 class RegistrationPipe {
  public:
   // Opens the first instance of the pipe |name| with |security|; fails when
@@ -43,7 +47,9 @@ class RegistrationPipe {
     HANDLE instance;
   };
   static DWORD WINAPI Listen(void* listener);
-  static DWORD WINAPI ServeConnection(void* connection);
+  // Reads the client's registration on |instance|, answers it, and hands
+  // the instance to |workers| for a worker taken on, else closes it.
+  static void Serve(HANDLE instance, SessionWorkers* workers);
   HANDLE OpenInstance(DWORD firstFlag) const;
 
   const std::wstring name_;

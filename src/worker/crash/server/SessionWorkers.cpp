@@ -78,21 +78,38 @@ bool SessionWorkers::StartedByBrowser(HANDLE process) const {
          Ticks(*created) >= Ticks(session_.browserCreationTime);
 }
 
-SessionWorkers::Worker* SessionWorkers::Register(
-    HANDLE pipe,
-    const RegistrationMessage& message) {
-  ULONG processId = 0;
-  if (message.magic != kRegistrationMagic ||
-      !GetNamedPipeClientProcessId(pipe, &processId) ||
-      processId == GetCurrentProcessId())
+HANDLE SessionWorkers::OpenClientWorker(HANDLE pipe, DWORD* processId) const {
+  ULONG clientId = 0;
+  if (!GetNamedPipeClientProcessId(pipe, &clientId) ||
+      clientId == GetCurrentProcessId())
     return nullptr;
-  HANDLE process = OpenProcess(kWorkerAccess, FALSE, processId);
-  if (!process)
-    return nullptr;
-  if (!IsThisExecutableInThisSession(process) || !StartedByBrowser(process)) {
+  HANDLE process = OpenProcess(kWorkerAccess, FALSE, clientId);
+  if (process &&
+      (!IsThisExecutableInThisSession(process) || !StartedByBrowser(process))) {
     CloseHandle(process);
     return nullptr;
   }
+  *processId = clientId;
+  return process;
+}
+
+bool SessionWorkers::MayRegister(HANDLE pipe) const {
+  DWORD processId = 0;
+  HANDLE process = OpenClientWorker(pipe, &processId);
+  if (process)
+    CloseHandle(process);
+  return process != nullptr;
+}
+
+SessionWorkers::Worker* SessionWorkers::Register(
+    HANDLE pipe,
+    const RegistrationMessage& message) {
+  DWORD processId = 0;
+  HANDLE process = message.magic == kRegistrationMagic
+                       ? OpenClientWorker(pipe, &processId)
+                       : nullptr;
+  if (!process)
+    return nullptr;
   auto* worker = new Worker(this, processId, process, message);
   const std::lock_guard<std::mutex> lock(mutex_);
   if (!worker->request || !worker->answer || running_.count(processId) != 0 ||

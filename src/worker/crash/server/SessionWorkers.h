@@ -25,6 +25,11 @@ class SessionWorkers {
 
   struct Worker;
 
+  // Whether the client of |pipe| is a process that Register may take on:
+  // asked before its message is read, so that another program's client
+  // holds no pipe instance while the server waits for a message.
+  bool MayRegister(HANDLE pipe) const;
+
   // Takes on the client of |pipe| with its registration |message|; null
   // when it is refused. The pipe stays the caller's until AdoptPipe.
   Worker* Register(HANDLE pipe, const RegistrationMessage& message);
@@ -41,6 +46,10 @@ class SessionWorkers {
   static void CALLBACK OnEnded(void* worker, BOOLEAN timedOut);
 
   bool StartedByBrowser(HANDLE process) const;
+  // The client of |pipe| with its id, opened with the access the server
+  // needs, when it is a worker of this executable that the session's
+  // browser process started; else null.
+  HANDLE OpenClientWorker(HANDLE pipe, DWORD* processId) const;
   void Rescue(Worker& worker);
   void End(Worker& worker);
 
