@@ -61,17 +61,26 @@ TEST_P(CrashWatchdogTest, EndsAHungCrashWithTheFirstCrashsStatus) {
       ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)), "");
 }
 
-// Works for many stall bounds, then stops as a writer stuck on a lock does.
-DWORD WINAPI SlowWriter(void* stallBoundMs) {
-  const DWORD work =
-      5 * static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(stallBoundMs));
+// Uses processor time in user mode for |ms| milliseconds.
+void SpinFor(ULONGLONG ms) {
   const ULONGLONG started = GetTickCount64();
   volatile unsigned long spins = 0;
-  while (GetTickCount64() - started < work)
+  while (GetTickCount64() - started < ms)
     ++spins;
-  std::fprintf(stderr, "the writer has finished its work\n");
+}
+
+// Says |what| on standard error, which the death test reads, then stops for
+// good, as a writer stuck on a lock does.
+void SayThenStall(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
   std::fflush(stderr);
   Sleep(INFINITE);
+}
+
+// Works for many stall bounds, then stops as a writer stuck on a lock does.
+DWORD WINAPI SlowWriter(void* stallBoundMs) {
+  SpinFor(5 * static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(stallBoundMs)));
+  SayThenStall("the writer has finished its work");
   return 0;
 }
 
@@ -163,9 +172,7 @@ DWORD WINAPI KernelTimeWriter(void*) {
       }
     }
   }
-  std::fprintf(stderr, "the writer has finished its work\n");
-  std::fflush(stderr);
-  Sleep(INFINITE);
+  SayThenStall("the writer has finished its work");
   return 0;
 }
 
@@ -194,13 +201,8 @@ DWORD WINAPI PausedNamingWriter(void* stallBoundMs) {
   if (!TakeCrashForInProcessDump())
     return 1;
   Sleep(bound + bound / 2);
-  const ULONGLONG started = GetTickCount64();
-  volatile unsigned long spins = 0;
-  while (GetTickCount64() - started < 3 * bound)
-    ++spins;
-  std::fprintf(stderr, "the dump has been named\n");
-  std::fflush(stderr);
-  Sleep(INFINITE);
+  SpinFor(3 * bound);
+  SayThenStall("the dump has been named");
   return 0;
 }
 
