@@ -1,19 +1,39 @@
 #include "worker/crash/ProcessIdentity.h"
 
-#include <string>
+#include "worker/crash/NtdllFunction.h"
 
 namespace KeloClientSubProcess {
 
 namespace {
 
-// The full path of |process|'s executable; empty when unknown.
-std::wstring ImagePath(HANDLE process) {
-  std::wstring path(32768, L'\0');
-  DWORD length = static_cast<DWORD>(path.size());
-  if (!QueryFullProcessImageNameW(process, 0, path.data(), &length))
-    return std::wstring();
-  path.resize(length);
-  return path;
+using NtQueryInformationProcessFunction =
+    NTSTATUS NTAPI(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+
+NtQueryInformationProcessFunction* QueryInformationProcess() {
+  static const auto query = NtdllFunction<NtQueryInformationProcessFunction>(
+      "NtQueryInformationProcess");
+  return query;
+}
+
+// Room for the longest image path that a process can have, and its
+// UNICODE_STRING.
+constexpr ULONG kImagePathRoom = sizeof(UNICODE_STRING) + 32768 * sizeof(WCHAR);
+
+// The image path of |process| as the system names it, read into |room| of
+// kImagePathRoom bytes; null when unknown.
+const UNICODE_STRING* ImagePath(HANDLE process, void* room) {
+  const auto query = QueryInformationProcess();
+  if (!query ||
+      query(process, ProcessImageFileName, room, kImagePathRoom, nullptr) < 0)
+    return nullptr;
+  const auto* path = static_cast<const UNICODE_STRING*>(room);
+  return path->Buffer && path->Length ? path : nullptr;
+}
+
+bool SameLogonSession(const std::optional<LUID>& one,
+                      const std::optional<LUID>& other) {
+  return one && other && one->LowPart == other->LowPart &&
+         one->HighPart == other->HighPart;
 }
 
 }  // namespace
@@ -31,12 +51,7 @@ std::optional<FILETIME> CreationTime(HANDLE process) {
 }
 
 std::optional<PROCESS_BASIC_INFORMATION> BasicInformationOf(HANDLE process) {
-  using QueryInformationProcess =
-      NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-  // Through void (*)(), which converts to any function pointer type.
-  const auto query = reinterpret_cast<QueryInformationProcess>(
-      reinterpret_cast<void (*)()>(GetProcAddress(
-          GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  const auto query = QueryInformationProcess();
   PROCESS_BASIC_INFORMATION information = {};
   if (!query || query(process, ProcessBasicInformation, &information,
                       sizeof(information), nullptr) != 0)
@@ -66,16 +81,24 @@ std::optional<LUID> LogonSessionOf(HANDLE process) {
   return statistics.AuthenticationId;
 }
 
+ThisExecutableInThisSession::ThisExecutableInThisSession()
+    : ownImage_(new ULONGLONG[kImagePathRoom / sizeof(ULONGLONG) + 1]),
+      otherImage_(new ULONGLONG[kImagePathRoom / sizeof(ULONGLONG) + 1]),
+      ownImagePath_(ImagePath(GetCurrentProcess(), ownImage_.get())),
+      ownSession_(LogonSessionOf(GetCurrentProcess())) {}
+
+bool ThisExecutableInThisSession::Runs(HANDLE process) {
+  const UNICODE_STRING* image = ImagePath(process, otherImage_.get());
+  return image && ownImagePath_ &&
+         CompareStringOrdinal(image->Buffer, image->Length / sizeof(WCHAR),
+                              ownImagePath_->Buffer,
+                              ownImagePath_->Length / sizeof(WCHAR),
+                              TRUE) == CSTR_EQUAL &&
+         SameLogonSession(LogonSessionOf(process), ownSession_);
+}
+
 bool IsThisExecutableInThisSession(HANDLE process) {
-  const std::wstring image = ImagePath(process);
-  const std::wstring own = ImagePath(GetCurrentProcess());
-  const std::optional<LUID> session = LogonSessionOf(process);
-  const std::optional<LUID> ownSession = LogonSessionOf(GetCurrentProcess());
-  return !image.empty() &&
-         CompareStringOrdinal(image.c_str(), -1, own.c_str(), -1, TRUE) ==
-             CSTR_EQUAL &&
-         session && ownSession && session->LowPart == ownSession->LowPart &&
-         session->HighPart == ownSession->HighPart;
+  return ThisExecutableInThisSession().Runs(process);
 }
 
 }  // namespace KeloClientSubProcess

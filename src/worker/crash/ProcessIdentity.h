@@ -5,6 +5,7 @@
 
 #include <winternl.h>
 
+#include <memory>
 #include <optional>
 
 // What a worker and its crash server check of each other: that the other
@@ -32,6 +33,26 @@ std::optional<LUID> LogonSessionOf(HANDLE process);
 // Whether |process| runs the same executable file as this process, in the
 // same logon session. Needs PROCESS_QUERY_LIMITED_INFORMATION.
 bool IsThisExecutableInThisSession(HANDLE process);
+
+// The same check with this process's side read once, and room for the
+// other's made beforehand: a check then allocates nothing and takes no lock,
+// for a thread that must go on while a crashed one holds the heap's or the
+// loader's lock. One check at a time.
+class ThisExecutableInThisSession {
+ public:
+  ThisExecutableInThisSession();
+  ThisExecutableInThisSession(const ThisExecutableInThisSession&) = delete;
+  ThisExecutableInThisSession& operator=(const ThisExecutableInThisSession&) =
+      delete;
+
+  bool Runs(HANDLE process);
+
+ private:
+  const std::unique_ptr<ULONGLONG[]> ownImage_;
+  const std::unique_ptr<ULONGLONG[]> otherImage_;
+  const UNICODE_STRING* const ownImagePath_;
+  const std::optional<LUID> ownSession_;
+};
 
 }  // namespace KeloClientSubProcess
 

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "worker/crash/NtdllFunction.h"
+
 namespace KeloClientSubProcess {
 
 namespace {
@@ -11,10 +13,8 @@ namespace {
 using GetNextThread = NtGetNextThreadFunction*;
 
 GetNextThread NtGetNextThread() {
-  // Through void (*)(), which converts to any function pointer type.
   static const auto next =
-      reinterpret_cast<GetNextThread>(reinterpret_cast<void (*)()>(
-          GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtGetNextThread")));
+      NtdllFunction<NtGetNextThreadFunction>("NtGetNextThread");
   return next;
 }
 

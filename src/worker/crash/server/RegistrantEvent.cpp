@@ -4,18 +4,19 @@
 
 #include <cwchar>
 
+#include "worker/crash/NtdllFunction.h"
+
 namespace KeloClientSubProcess {
 
 namespace {
 
 using NtQueryObjectFunction =
-    NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    NTSTATUS NTAPI(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
 
 // Whether |handle| is a handle of an event object.
 bool IsEvent(HANDLE handle) {
   static const auto query =
-      reinterpret_cast<NtQueryObjectFunction>(reinterpret_cast<void*>(
-          GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+      NtdllFunction<NtQueryObjectFunction>("NtQueryObject");
   // The type's name follows the structure.
   union {
     PUBLIC_OBJECT_TYPE_INFORMATION information;
