@@ -620,6 +620,38 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
     await noServerOutlives(run)
   })
 
+  test('a lock-held crash in the first moments of a session gets its dump from the server its worker starts', async () => {
+    // No server runs yet: the workers crash in their first call after the
+    // crash handler is installed, while the first of them is still starting
+    // the server. What is left of the registration then needs neither lock.
+    localAppDataByProcess()
+    const cases = [
+      { lock: 'heap', workers: 1 },
+      { lock: 'loader', workers: 1 },
+      { lock: 'heap', workers: 4 }
+    ]
+    await Promise.all(cases.map(async ({ lock, workers }) => {
+      const label = `${lock} lock, ${workers} worker(s)`
+      const localAppData = freshFolder(`first moments ${lock} ${workers}`)
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      const run = await runSessionIn(localAppData, [`--workers=${workers}`],
+        ['--type=renderer', `--kelo-standin-fault=access-violation-with-${lock}-lock`,
+          '--kelo-standin-fault-in=CefEnableHighDPISupport'])
+      assert.ok(run.servers.length <= 1, `${label}: servers ${run.servers}`)
+      assert.equal(run.stdout.match(/^dump guid is [0-9a-f-]{36}\r\n/gm)?.length, workers,
+        `${label}: completion lines ${JSON.stringify(run.stdout)}`)
+      const { dumps, strays } = folderContent(logFolder)
+      assert.deepEqual(strays, [], `${label}: what else the crashes left`)
+      for (const { processId, status } of run.workers) {
+        assert.equal(status, 0xC0000005, `${label}: status of ${processId}`)
+        const own = dumps.filter((f) => f.startsWith(`${processId}_`))
+        assert.equal(own.length, 1, `${label}: dumps of ${processId} in ${dumps}`)
+        assert.equal(dumpWriter(path.join(logFolder, own[0])), 'server', `${label}: ${own[0]}`)
+      }
+      await noServerOutlives(run)
+    }))
+  })
+
   test('a server that ends while it writes a dump leaves the worker a "dump failed" line and its status', async () => {
     // The stand-in ends the server once the dump's file is begun, after the
     // server has taken the crash.

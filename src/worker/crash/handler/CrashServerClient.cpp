@@ -1,7 +1,6 @@
 #include "worker/crash/handler/CrashServerClient.h"
 
 #include <atomic>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,13 +10,14 @@
 #include "worker/crash/handler/CompletionLine.h"
 #include "worker/crash/handler/CrashServerStart.h"
 #include "worker/crash/handler/CurrentCrash.h"
+#include "worker/crash/handler/SessionPipe.h"
 
 namespace KeloClientSubProcess {
 
 namespace {
 
 // A registration under way, then, once the server has accepted it, what it
-// leaves for the watchdog: an accepted link is never freed.
+// leaves for the watchdog.
 struct ServerLink {
   HANDLE pipe = nullptr;
   HANDLE server = nullptr;  // for its end
@@ -27,6 +27,8 @@ struct ServerLink {
   DWORD registration = kRegistrationRefused;
 };
 
+// The process's one link: no try of a registration allocates it.
+ServerLink g_linkStorage;
 // Set once the session's server has accepted this worker.
 std::atomic<ServerLink*> g_link{nullptr};
 // Set once the registration is accepted or given up.
@@ -34,29 +36,72 @@ std::atomic<HANDLE> g_registrationOver{nullptr};
 
 enum class Registration { kSent, kNoServer, kBusy, kForeign, kRefused };
 
+// How many instances of the pipe that another program serves a
+// registration keeps connected, so that the next try reaches another
+// instance: a client cannot choose its instance, and one that listens again
+// at once would be met on every try.
+constexpr size_t kMostForeignInstancesHeld = 64;
+
+// Everything a registration's tries need, made on the worker's main thread
+// before it goes on: once a crashed thread may hold the heap's lock or the
+// loader's, the tries make system calls alone. Only a launch of the server
+// needs the heap (CrashServerStart.h). Freed by the last of the two threads
+// that use it.
+struct RegistrationUnderWay {
+  explicit RegistrationUnderWay(const CrashSession& of)
+      : session(of),
+        pipe(of.PipeName()),
+        start(of, &pipe),
+        running(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    foreign.reserve(kMostForeignInstancesHeld);
+  }
+  ~RegistrationUnderWay() {
+    if (running)
+      CloseHandle(running);
+  }
+
+  const CrashSession session;
+  SessionPipe pipe;
+  CrashServerStart start;
+  ThisExecutableInThisSession serverCheck;
+  // Instances of the pipe that another program serves, held connected.
+  std::vector<HANDLE> foreign;
+  // Set by the registration's thread once it runs.
+  const HANDLE running;
+  Registration first = Registration::kNoServer;
+  LONG users = 2;
+};
+
+void Release(RegistrationUnderWay* registration) {
+  if (InterlockedDecrement(&registration->users) == 0)
+    delete registration;
+}
+
 void Close(HANDLE* handle) {
   if (*handle && *handle != INVALID_HANDLE_VALUE)
     CloseHandle(*handle);
   *handle = nullptr;
 }
 
+// Closes what a try of |link| made, for the next try.
 void Close(ServerLink* link) {
   Close(&link->pipe);
   Close(&link->server);
   Close(&link->request);
   Close(&link->answer);
   Close(&link->answerRead.hEvent);
+  *link = ServerLink{};
 }
 
 // The server at the other end of |pipe|, when it is this executable serving
 // this logon session.
-HANDLE OwnServerOf(HANDLE pipe) {
+HANDLE OwnServerOf(HANDLE pipe, ThisExecutableInThisSession* check) {
   ULONG serverId = 0;
   if (!GetNamedPipeServerProcessId(pipe, &serverId))
     return nullptr;
   HANDLE server = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
                               FALSE, serverId);
-  if (server && !IsThisExecutableInThisSession(server))
+  if (server && !check->Runs(server))
     Close(&server);
   return server;
 }
@@ -91,35 +136,31 @@ bool SendRegistration(ServerLink* link) {
          GetLastError() == ERROR_IO_PENDING;
 }
 
-// Opens the session's pipe and sends the registration on it; |*sent| holds
-// the link whose answer is due. An instance of the pipe that another
-// program serves is handed to |foreign|, still connected, when it is
-// given; else closed.
-Registration Register(const CrashSession& session,
-                      std::unique_ptr<ServerLink>* sent,
-                      std::vector<HANDLE>* foreign = nullptr) {
-  auto link = std::make_unique<ServerLink>();
-  link->pipe = CreateFileW(
-      session.PipeName().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-      OPEN_EXISTING,
-      FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-      nullptr);
-  if (link->pipe == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_PIPE_BUSY ? Registration::kBusy
-                                             : Registration::kNoServer;
+// Opens the session's pipe and sends the registration on it through
+// |link|, whose answer is then due. An instance of the pipe that another
+// program serves is held, still connected, among the registration's foreign
+// ones.
+Registration Register(RegistrationUnderWay* registration, ServerLink* link) {
+  switch (registration->pipe.Open(&link->pipe)) {
+    case SessionPipe::Opening::kBusy:
+      return Registration::kBusy;
+    case SessionPipe::Opening::kNoPipe:
+      return Registration::kNoServer;
+    case SessionPipe::Opening::kOpened:
+      break;
   }
-  link->server = OwnServerOf(link->pipe);
-  if (!link->server && foreign) {
-    foreign->push_back(link->pipe);
+  link->server = OwnServerOf(link->pipe, &registration->serverCheck);
+  if (!link->server &&
+      registration->foreign.size() < registration->foreign.capacity()) {
+    registration->foreign.push_back(link->pipe);
     link->pipe = nullptr;
-    Close(link.get());
+    Close(link);
     return Registration::kForeign;
   }
-  if (!link->server || !SendRegistration(link.get())) {
-    Close(link.get());
+  if (!link->server || !SendRegistration(link)) {
+    Close(link);
     return Registration::kRefused;
   }
-  *sent = std::move(link);
   return Registration::kSent;
 }
 
@@ -140,12 +181,6 @@ bool Accepted(ServerLink& link) {
 constexpr DWORD kFirstRetryPauseMs = 50;
 constexpr DWORD kLastRetryPauseMs = 2000;
 
-// How many instances of the pipe that another program serves a
-// registration keeps connected, so that the next try reaches another
-// instance: a client cannot choose its instance, and one that listens again
-// at once would be met on every try.
-constexpr size_t kMostForeignInstancesHeld = 64;
-
 void CloseAll(std::vector<HANDLE>* handles) {
   for (HANDLE handle : *handles)
     CloseHandle(handle);
@@ -157,43 +192,43 @@ void CloseAll(std::vector<HANDLE>* handles) {
 // over. A busy pipe, a process that is not the session's server answering
 // on it, no server, or a refusal: each is tried again.
 DWORD WINAPI RegisterUntilAccepted(void* parameter) {
-  const std::unique_ptr<std::pair<CrashSession, ServerLink*>> first(
-      static_cast<std::pair<CrashSession, ServerLink*>*>(parameter));
-  const CrashSession& session = first->first;
-  std::unique_ptr<ServerLink> sent(first->second);
-  std::vector<HANDLE> foreign;
-  Registration registration = Registration::kSent;
+  auto* registration = static_cast<RegistrationUnderWay*>(parameter);
+  SetEvent(registration->running);
+  ServerLink& link = g_linkStorage;
+  std::vector<HANDLE>& foreign = registration->foreign;
+  Registration outcome = registration->first;
   for (DWORD pause = kFirstRetryPauseMs;;
        pause = pause < kLastRetryPauseMs / 2 ? pause * 2 : kLastRetryPauseMs) {
-    if (sent && Accepted(*sent)) {
-      g_link.store(sent.release());
-      break;
+    if (outcome == Registration::kSent) {
+      if (Accepted(link)) {
+        g_link.store(&link);
+        break;
+      }
+      Close(&link);
     }
-    if (sent)
-      Close(sent.get());
-    sent.reset();
-    if (foreign.size() == kMostForeignInstancesHeld)
+    if (foreign.size() == foreign.capacity())
       CloseAll(&foreign);
     // Past a foreign instance, the next one at once.
-    if (registration != Registration::kForeign) {
-      HANDLE browser = OpenBrowserProcess(session);
+    if (outcome != Registration::kForeign) {
+      HANDLE browser = OpenBrowserProcess(registration->session);
       if (!browser)
         break;  // no new server for a session that is over
       CloseHandle(browser);
     }
-    registration = registration == Registration::kForeign ||
-                           EnsureCrashServerListens(session)
-                       ? Register(session, &sent, &foreign)
-                       : Registration::kNoServer;
-    if (registration == Registration::kBusy)
-      WaitNamedPipeW(session.PipeName().c_str(), pause);
-    else if (registration == Registration::kNoServer ||
-             registration == Registration::kRefused)
+    outcome =
+        outcome == Registration::kForeign || registration->start.EnsureListens()
+            ? Register(registration, &link)
+            : Registration::kNoServer;
+    if (outcome == Registration::kBusy)
+      registration->pipe.WaitForInstance(pause);
+    else if (outcome == Registration::kNoServer ||
+             outcome == Registration::kRefused)
       Sleep(pause);
   }
   CloseAll(&foreign);
   CrashServerLaunchOver();
   SetEvent(g_registrationOver.load());
+  Release(registration);
   return 0;
 }
 
@@ -232,25 +267,40 @@ void ConnectToCrashServer() {
   if (!over)
     return;
   g_registrationOver.store(over);
+  auto* registration = new RegistrationUnderWay(*session);
   // The first try here, so that a worker whose server listens has sent its
   // registration before it goes on; the answer and any later try on a
   // thread of their own, which starts the server where there is none.
-  std::unique_ptr<ServerLink> sent;
-  if (Register(*session, &sent) == Registration::kNoServer)
+  registration->first = Register(registration, &g_linkStorage);
+  const bool mayLaunch = registration->first == Registration::kNoServer;
+  if (mayLaunch)
     ExpectCrashServerLaunch();
-  auto* first = new std::pair<CrashSession, ServerLink*>(*session, sent.get());
-  HANDLE thread = CreateThread(nullptr, 64 * 1024, RegisterUntilAccepted, first,
-                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (thread) {
-    sent.release();  // the thread's now
-    CloseHandle(thread);
+  const HANDLE running = registration->running;
+  const HANDLE pastLaunch = registration->start.pastLaunch();
+  HANDLE thread = running && pastLaunch
+                      ? CreateThread(nullptr, 64 * 1024, RegisterUntilAccepted,
+                                     registration,
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
+                      : nullptr;
+  if (!thread) {
+    if (registration->first == Registration::kSent)
+      Close(&g_linkStorage);
+    CloseAll(&registration->foreign);
+    delete registration;
+    CrashServerLaunchOver();
+    SetEvent(over);  // nothing under way
     return;
   }
-  delete first;
-  if (sent)
-    Close(sent.get());
-  CrashServerLaunchOver();
-  SetEvent(over);  // nothing under way
+  CloseHandle(thread);
+  // A new thread takes the loader lock before it runs its function, and a
+  // launch needs the heap: this worker goes on once its registration needs
+  // neither, so that a crash of its own thread cannot stop it.
+  WaitForSingleObject(running, INFINITE);
+  if (mayLaunch) {
+    const HANDLE launched[] = {pastLaunch, over};
+    WaitForMultipleObjects(2, launched, FALSE, kServerStartTimeoutMs);
+  }
+  Release(registration);
 }
 
 void FinishCrashServerRegistration() {

@@ -23,9 +23,13 @@ constexpr DWORD kRescueTakeOnTimeoutMs = 5000;
 // one message on the pipe, whose answer is read when a crash needs it. A
 // worker that finds no server starts it (CrashServerStart.h) and registers
 // once it listens, on a thread of its own: until then it is as without a
-// server. Nothing here holds up the caller beyond opening the pipe. A server
-// that is not this executable in this logon session is not used. Does
-// nothing where the session cannot be known (no browser process).
+// server. Everything the registration needs is made here, and the caller is
+// held up only by opening the pipe or, where it finds no server, by the
+// launch of one: from then on the registration makes system calls alone, so
+// that it goes on while a crashed thread holds the heap's lock or the
+// loader's. A server that is not this executable in this logon session is
+// not used. Does nothing where the session cannot be known (no browser
+// process).
 void ConnectToCrashServer();
 
 // What a worker's end waits for of a registration still under way: only a

@@ -1,9 +1,7 @@
 #include "worker/crash/handler/CrashServerStart.h"
 
-#include <string>
 #include <vector>
 
-#include "worker/crash/SessionOnlySecurity.h"
 #include "worker/crash/server/CrashServer.h"
 
 namespace KeloClientSubProcess {
@@ -23,18 +21,41 @@ std::wstring ExecutablePath() {
   return std::wstring(path.data(), length < path.size() ? length : 0);
 }
 
-// Starts this executable as |session|'s crash server and waits until its
+}  // namespace
+
+CrashServerStart::CrashServerStart(const CrashSession& session,
+                                   SessionPipe* pipe)
+    : session_(session),
+      pipe_(pipe),
+      pastLaunch_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      executable_(ExecutablePath()),
+      commandLine_(L"\"" + executable_ + L"\" " + kCrashServerSwitch +
+                   session.Id()) {
+  NoLaunchUnderWay();
+  if (!security_.attributes())
+    return;
+  ready_ = CreateEventW(security_.attributes(), TRUE, FALSE,
+                        session.ReadyEventName().c_str());
+  mutex_ = CreateMutexW(security_.attributes(), FALSE,
+                        session.StartMutexName().c_str());
+}
+
+CrashServerStart::~CrashServerStart() {
+  for (HANDLE handle : {ready_, mutex_, pastLaunch_}) {
+    if (handle)
+      CloseHandle(handle);
+  }
+}
+
+// Starts this executable as the session's crash server and waits until its
 // pipe is open; false when it could not start, ended, or took too long.
-bool LaunchServer(const CrashSession& session, HANDLE ready) {
+bool CrashServerStart::Launch() {
   // A session whose browser process has gone gets no new server.
-  HANDLE browser = OpenBrowserProcess(session);
+  HANDLE browser = OpenBrowserProcess(session_);
   if (!browser)
     return false;
   CloseHandle(browser);
-  ResetEvent(ready);  // set by a server that has ended since
-  const std::wstring executable = ExecutablePath();
-  std::wstring commandLine =
-      L"\"" + executable + L"\" " + kCrashServerSwitch + session.Id();
+  ResetEvent(ready_);  // set by a server that has ended since
   // No handle of the worker's, its standard streams included: the server
   // must not keep open what the worker's starter waits on.
   STARTUPINFOW startup = {};
@@ -42,13 +63,14 @@ bool LaunchServer(const CrashSession& session, HANDLE ready) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION server = {};
   const bool launched =
-      !executable.empty() &&
-      CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr,
+      !executable_.empty() &&
+      CreateProcessW(executable_.c_str(), commandLine_.data(), nullptr, nullptr,
                      FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                      &server);
+  SetEvent(pastLaunch_);
   bool listening = false;
   if (launched) {
-    const HANDLE outcomes[] = {ready, server.hProcess};
+    const HANDLE outcomes[] = {ready_, server.hProcess};
     listening = WaitForMultipleObjects(2, outcomes, FALSE,
                                        kServerStartTimeoutMs) == WAIT_OBJECT_0;
     CloseHandle(server.hThread);
@@ -57,11 +79,23 @@ bool LaunchServer(const CrashSession& session, HANDLE ready) {
   return listening;
 }
 
-}  // namespace
-
-bool CrashServerListens(const CrashSession& session) {
-  return WaitNamedPipeW(session.PipeName().c_str(), 1) ||
-         GetLastError() == ERROR_SEM_TIMEOUT;
+bool CrashServerStart::EnsureListens() {
+  bool listening = false;
+  if (ready_ && mutex_) {
+    const DWORD taken = WaitForSingleObject(mutex_, 0);
+    if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) {
+      listening = pipe_->WaitForInstance(1) || Launch();
+      ReleaseMutex(mutex_);
+    } else {  // another process is starting it, or holds the mutex
+      CrashServerLaunchOver();
+      SetEvent(pastLaunch_);
+      listening =
+          WaitForSingleObject(ready_, kServerStartTimeoutMs) == WAIT_OBJECT_0;
+    }
+  }
+  SetEvent(pastLaunch_);
+  CrashServerLaunchOver();
+  return listening;
 }
 
 void CrashServerLaunchOver() {
@@ -72,37 +106,6 @@ void CrashServerLaunchOver() {
 void ExpectCrashServerLaunch() {
   if (const HANDLE noLaunch = NoLaunchUnderWay())
     ResetEvent(noLaunch);
-}
-
-bool EnsureCrashServerListens(const CrashSession& session) {
-  SessionOnlySecurity security;
-  if (!security.attributes()) {
-    CrashServerLaunchOver();
-    return false;
-  }
-  HANDLE ready = CreateEventW(security.attributes(), TRUE, FALSE,
-                              session.ReadyEventName().c_str());
-  HANDLE mutex = CreateMutexW(security.attributes(), FALSE,
-                              session.StartMutexName().c_str());
-  bool listening = false;
-  if (ready && mutex) {
-    const DWORD taken = WaitForSingleObject(mutex, 0);
-    if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) {
-      listening = CrashServerListens(session) || LaunchServer(session, ready);
-      ReleaseMutex(mutex);
-      CrashServerLaunchOver();
-    } else {  // another process is starting it, or holds the mutex
-      CrashServerLaunchOver();
-      listening =
-          WaitForSingleObject(ready, kServerStartTimeoutMs) == WAIT_OBJECT_0;
-    }
-  }
-  CrashServerLaunchOver();
-  if (ready)
-    CloseHandle(ready);
-  if (mutex)
-    CloseHandle(mutex);
-  return listening;
 }
 
 void FinishCrashServerLaunch() {

@@ -3,7 +3,11 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "worker/crash/CrashSession.h"
+#include "worker/crash/SessionOnlySecurity.h"
+#include "worker/crash/handler/SessionPipe.h"
 
 namespace KeloClientSubProcess {
 
@@ -13,22 +17,48 @@ namespace KeloClientSubProcess {
 // waits, on its own thread; the worker runs on.
 constexpr DWORD kServerStartTimeoutMs = 20000;
 
-// Whether a server listens on |session|'s pipe now, busy or not.
-bool CrashServerListens(const CrashSession& session);
+// The start of one session's crash server by its workers: this executable
+// started with the crash server's switch (so only an executable that serves
+// the switch may use this), one worker at a time so that workers starting
+// together make one server. Everything a start needs is made with the
+// object; from then on only the launch itself (CreateProcessW) needs the
+// process heap. Used by one thread at a time.
+class CrashServerStart {
+ public:
+  CrashServerStart(const CrashSession& session, SessionPipe* pipe);
+  ~CrashServerStart();
+  CrashServerStart(const CrashServerStart&) = delete;
+  CrashServerStart& operator=(const CrashServerStart&) = delete;
 
-// Makes sure that |session|'s crash server listens: starts this executable
-// with the crash server's switch (so only an executable that serves the
-// switch may call this) unless a server listens or another worker is
-// starting one, one worker at a time so that workers starting together make
-// one server. Returns whether a server listens, within
-// kServerStartTimeoutMs; false when the session's browser process has gone
-// or no server came up in time. A process that holds the start mutex costs
-// the session its server, never a worker its time beyond this bound.
-bool EnsureCrashServerListens(const CrashSession& session);
+  // Makes sure that the server listens: starts it unless a server listens
+  // or another worker is starting one. Returns whether a server listens,
+  // within kServerStartTimeoutMs; false when the session's browser process
+  // has gone or no server came up in time. A process that holds the start
+  // mutex costs the session its server, never a worker its time beyond this
+  // bound.
+  bool EnsureListens();
+
+  // Set once a call of EnsureListens has launched the server or found that
+  // it need not: from then on a start makes system calls alone, unless a
+  // server that has ended must be launched again. Manual reset.
+  HANDLE pastLaunch() const { return pastLaunch_; }
+
+ private:
+  bool Launch();
+
+  const CrashSession session_;
+  SessionPipe* const pipe_;
+  SessionOnlySecurity security_;
+  HANDLE ready_ = nullptr;
+  HANDLE mutex_ = nullptr;
+  HANDLE pastLaunch_ = nullptr;
+  const std::wstring executable_;
+  std::wstring commandLine_;
+};
 
 // Says that this process may be about to start its session's server, from
-// now until EnsureCrashServerListens has taken the start mutex and the
-// server it launched is up, or has found the mutex another process's.
+// now until a start has taken the start mutex and the server it launched is
+// up, or has found the mutex another process's.
 void ExpectCrashServerLaunch();
 
 // Says that this process will not start the server after all.
