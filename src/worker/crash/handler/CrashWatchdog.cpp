@@ -36,15 +36,23 @@ ULONGLONG WriterTime() {
   return ticks(kernel) + ticks(user);
 }
 
-// Returns once the writer has made no progress for the bound.
+// Returns once the writer has made no progress for the bound. The writer is
+// looked at ten times a bound, so that a stall is seen soon after the bound
+// has passed, not up to a bound later.
 void WaitWhileWriterProgresses(DWORD stallBoundMs) {
+  const DWORD sampleMs = stallBoundMs / 10 ? stallBoundMs / 10 : 1;
   ULONGLONG seen = WriterTime();
+  ULONGLONG lastProgress = GetTickCount64();
   for (;;) {
-    Sleep(stallBoundMs);
+    Sleep(sampleMs);
     const ULONGLONG now = WriterTime();
-    if (now == seen)
+    const ULONGLONG at = GetTickCount64();
+    if (now != seen) {
+      seen = now;
+      lastProgress = at;
+    } else if (at - lastProgress >= stallBoundMs) {
       return;
-    seen = now;
+    }
   }
 }
 

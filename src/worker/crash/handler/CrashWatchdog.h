@@ -24,8 +24,11 @@ namespace KeloClientSubProcess {
 // How long the dump's writer may make no progress before the watchdog takes
 // the crash from it. A writer that waits on a lock the crashed thread holds
 // uses no processor time at all; one that writes, however slowly, uses some
-// within a fraction of this, even with every core busy.
-constexpr DWORD kWriterStallBoundMs = 4000;
+// within a fraction of this, even with every core busy. A writer that does
+// not (a disk that stalls it for longer) loses the crash to the server's
+// rescue: still one dump. Every lock-held crash waits this long before its
+// rescue, which the bound keeps short beside a dump's own time.
+constexpr DWORD kWriterStallBoundMs = 1000;
 
 // Makes the watchdog, once per process, with |stallBoundMs| as its bound,
 // and a copy of the crash keys recorded by then on its stack (CrashKeys.h);
