@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using KeloClientSubProcess::BreakpadFolder;
 using KeloClientSubProcess::DumpFileName;
 using KeloClientSubProcess::DumpFolder;
 using KeloClientSubProcess::IsDumpFileName;
@@ -156,6 +157,46 @@ TEST(NameDumpInRelativeFolderTest, NamesTheDumpInTheFullExtendedForm) {
       L"\\\\?\\" + scratch.path().wstring() + L"\\" + relative;
   const std::wstring named = folder + L"\\" + name.text;
   EXPECT_EQ(FileContent(named), "MDMP relative");
+}
+
+// Breakpad puts a dump's path together in MAX_PATH characters: a folder too
+// long for it is given in a short form under which the path fits, and which
+// is the same folder.
+TEST(BreakpadFolderTest, GivesALongFolderInAFormThatFitsBreakpadsPath) {
+  ScratchFolder scratch{"breakpad-folder"};
+  std::wstring longFolder = scratch.path().wstring();
+  for (wchar_t component : {L'a', L'b', L'c'}) {
+    longFolder += L"\\" + std::wstring(100, component) + L" folder";
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + longFolder).c_str(), nullptr));
+  }
+  constexpr size_t kIdAndExtension = 36 + 4;
+  const struct {
+    std::wstring folder;
+    bool unchanged;
+  } cases[] = {
+      {scratch.path().wstring(), true},
+      // The longest that fits, and one more character.
+      {longFolder.substr(0, MAX_PATH - 2 - kIdAndExtension), true},
+      {longFolder.substr(0, MAX_PATH - 1 - kIdAndExtension), false},
+      {longFolder, false},
+      // As the worker's log folder comes, with a backslash at its end.
+      {longFolder + L"\\", false},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(fs::path(L"\\\\?\\" + c.folder));
+    const std::wstring given = BreakpadFolder(c.folder);
+    EXPECT_EQ(given == c.folder, c.unchanged) << given;
+    EXPECT_LT(given.size() + 1 + kIdAndExtension, size_t{MAX_PATH}) << given;
+    // Put together as Breakpad does, and found in the folder itself.
+    const wchar_t id[] = L"0d3c9a4e-4b1f-4c55-9a0e-5f1b2c3d4e5f.dmp";
+    std::ofstream(fs::path(given + L"\\" + id), std::ios::binary) << "MDMP";
+    std::wstring folder = c.folder;
+    if (folder.back() == L'\\')
+      folder.pop_back();
+    const fs::path found(L"\\\\?\\" + folder + L"\\" + id);
+    EXPECT_EQ(FileContent(found), "MDMP") << given;
+    fs::remove(found);
+  }
 }
 
 }  // namespace

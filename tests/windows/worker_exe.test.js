@@ -248,6 +248,8 @@ function dumpWriter (file) {
   assert.fail(`no Breakpad stream in ${file}`)
 }
 
+const MAX_PATH = 260
+
 // As many dumps as a log folder keeps: more, and the oldest go.
 const KEPT_DUMPS = 50
 
@@ -458,6 +460,35 @@ describe(`KeloMeeting.worker.exe (${workerCpu}) under wine`, { skip: !workerExe 
       assert.ok(fs.readFileSync(dump.file).includes(`kelo-crash-keys\nptype=renderer\n`),
         `${fault}: the crash keys in the dump`)
       assertNamedAtTheCrash(fault, dump, logFolder)
+      assertFaultDump(faultCase, dump)
+      await noServerOutlives(run)
+    }))
+  })
+
+  test('in a log folder of more than MAX_PATH characters a fault leaves one named dump, written in-process or by the server', async () => {
+    localAppDataByProcess()
+    const cases = [
+      { ...FAULT_CASES[0], writer: 'worker' },
+      { ...LOCK_HELD_CASES[0], writer: 'server' }
+    ]
+    await Promise.all(cases.map(async (faultCase) => {
+      const { fault, status, writer } = faultCase
+      // Local application data of 250 characters (its path is read into
+      // MAX_PATH characters), and the log folder within it beyond MAX_PATH,
+      // made by an earlier run: the shell makes no folder this long.
+      const base = freshFolder(`long folder ${fault}`)
+      const room = 250 - windowsPath(base).length - 2
+      const localAppData = path.join(base, 'a'.repeat(room - 100), 'b'.repeat(100))
+      const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
+      fs.mkdirSync(logFolder, { recursive: true })
+      assert.equal(windowsPath(localAppData).length, 250)
+      assert.ok(windowsPath(logFolder).length > MAX_PATH, windowsPath(logFolder))
+      const run = await runSessionIn(localAppData, ['--start-server'],
+        ['--type=renderer', `--kelo-standin-fault=${fault}`])
+      assert.equal(run.workers[0].status, status, `${fault}: exit status`)
+      const dump = oneNamedDump(fault, run, logFolder)
+      assert.equal(dump.processId, run.workers[0].processId, fault)
+      assert.equal(dump.writer, writer, fault)
       assertFaultDump(faultCase, dump)
       await noServerOutlives(run)
     }))

@@ -122,6 +122,28 @@ DumpFileName::DumpFileName(DWORD processId,
       .Append(L".dmp");
 }
 
+std::wstring BreakpadFolder(const std::wstring& folder) {
+  // A backslash, the id and ".dmp", and the terminating null.
+  constexpr size_t kAfterFolder = 1 + 36 + 4 + 1;
+  if (folder.size() + kAfterFolder <= MAX_PATH)
+    return folder;
+  // Only the extended-length form of a path this long is taken; the short
+  // form comes back in it, and is given in the plain form, in which Windows
+  // resolves the doubled backslash before a dump's name.
+  const std::wstring extended = ExtendedLengthFolder(folder);
+  std::wstring shortForm(GetShortPathNameW(extended.c_str(), nullptr, 0),
+                         L'\0');
+  shortForm.resize(GetShortPathNameW(extended.c_str(), shortForm.data(),
+                                     static_cast<DWORD>(shortForm.size())));
+  if (shortForm.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    shortForm = L"\\\\" + shortForm.substr(8);
+  else if (shortForm.compare(0, 4, L"\\\\?\\") == 0)
+    shortForm = shortForm.substr(4);
+  return !shortForm.empty() && shortForm.size() + kAfterFolder <= MAX_PATH
+             ? shortForm
+             : folder;
+}
+
 DumpFolder::DumpFolder(const std::wstring& folder)
     : folder_(folder + L"\\"),
       extendedFolder_(ExtendedLengthFolder(folder_)),

@@ -23,6 +23,14 @@ struct DumpFileName {
 // digits without leading zeros. Nothing else in a log folder is a dump.
 bool IsDumpFileName(const wchar_t* name);
 
+// |folder| as Breakpad is to be given it. Breakpad puts a dump's path,
+// "<folder>\<36-character id>.dmp", together in MAX_PATH characters and
+// writes under what fits of it; it fails where not even a character of the
+// id fits. A folder too long for the whole path is given in its short form
+// (8.3 names) where the file system has one under which the path fits; else
+// as it is.
+std::wstring BreakpadFolder(const std::wstring& folder);
+
 // The dumps of one folder: where Breakpad writes each one, and the move to
 // its name. The paths are put together in storage made with the object, so
 // that naming a dump allocates nothing and takes no lock of the C runtime:

@@ -59,11 +59,12 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
     const std::wstring& dumpFolder) {
   RecordCrashKeys(dumpFolder);
   StartCrashWatchdog(kWriterStallBoundMs);
-  g_dumpFolder = new DumpFolder(dumpFolder);
+  const std::wstring writtenFolder = BreakpadFolder(dumpFolder);
+  g_dumpFolder = new DumpFolder(writtenFolder);
   google_breakpad::ExceptionHandler* handler = nullptr;
   WatchDumpWriter(ThreadStartedBy([&] {
     handler = new google_breakpad::ExceptionHandler(
-        dumpFolder, nullptr, OnDumpCompleted, nullptr,
+        writtenFolder, nullptr, OnDumpCompleted, nullptr,
         google_breakpad::ExceptionHandler::HANDLER_ALL);
   }));
   g_dumpHandler = handler;
