@@ -7,24 +7,37 @@
 
 const USAGE = `usage: node bench/crash_storm.js [--arch win64|win32] [--workers 1,2,5,20,50]
                                 [--faults plain,heap-lock] [--loads quiet,busy]
-                                [--one-at-a-time] [--write]
+                                [--one-at-a-time | --at-start | --flood N]
+                                [--rounds K] [--write]
 
 Storms: N workers of one session crash at the same moment, and what each
 crash got is counted. With --one-at-a-time, a crash loop instead: the N
 workers of one session start and crash one after another, as in a client
-that reloads a crashed view.
+that reloads a crashed view. With --at-start, the workers of a storm crash
+in their first call once the crash handler is installed, as soon as they
+have started, with no server running yet (the first of them starts it);
+their crash-to-exit is counted from their start. With --flood N, N clients
+of another program flood the session's pipe meanwhile, each connecting
+again as soon as the server lets it go; the line adds the server's threads
+and handles as the workers have ended.
 
   plain       an access violation (written in-process, side by side)
   heap-lock   the same with the process heap's lock held (rescued by the
               session's crash server, which runs before the workers start)
   busy        one spinning process per core runs meanwhile
 
+With --rounds K, each storm runs K times, the faults of one size side by
+side (one after the other, in turn), and a line gives the median slowest
+crash-to-exit of each; a last line per load and size, the heap-lock median
+against the plain one: what a rescue costs beside an in-process dump.
+
 Prints one line per storm: crashes, named dumps that minidump_stackwalk
 reads, stray files (anything else in the log folder but logs, a second dump
 of a crash included), completion lines, crashes that ended with their status,
 and the slowest crash-to-exit. A loop's line has the dumps left in the log
 folder at its end, their size, and the time per crash instead: the folder
-keeps only the newest. --write puts the table into bench/results.md, in the
+keeps only the newest. A storm at start is its own row, its fault marked
+"at start"; floods have a section of their own. --write puts the table into bench/results.md, in the
 section of storms or of loops; rows of other kinds there are kept.`
 
 if (process.argv.includes('--help') || process.argv.includes('-h')) {
@@ -59,6 +72,9 @@ const workerCounts = option('workers', '1,2,5,20,50').split(',').map(Number)
 const faults = option('faults', 'plain,heap-lock').split(',')
 const loads = option('loads', 'quiet,busy').split(',')
 const oneAtATime = process.argv.includes('--one-at-a-time')
+const atStart = process.argv.includes('--at-start')
+const floodClients = Number(option('flood', '0'))
+const rounds = Number(option('rounds', '1'))
 
 const build = path.join(repo, 'build', arch)
 const prefix = path.join(build, 'bench-wineprefix')
@@ -79,25 +95,37 @@ function busyCores () {
   return () => spinners.forEach((spinner) => spinner.kill())
 }
 
-// The workers of a storm pause once started, then go on together; those of
-// a loop start one after another.
+// The workers of a storm pause once started, then go on together, in a
+// session that has been running: its server is up, as it is once the
+// browser process has started its first sub-processes. Those of a loop start
+// one after another in such a session; those of a storm at start crash as
+// soon as they have started, in a session that has no server yet.
 function sessionSwitches (workers, index) {
   const pause = `kelo-crash-storm-${process.pid}-${index}`
-  return oneAtATime
-    ? { browser: [`--workers=${workers}`, '--one-at-a-time'], worker: [] }
-    : {
-        browser: [`--workers=${workers}`, `--resume-together-at=${pause}`],
-        worker: [`--kelo-standin-pause=${pause}`]
-      }
+  if (oneAtATime) {
+    return {
+      browser: [`--workers=${workers}`, '--one-at-a-time', '--start-server'],
+      worker: []
+    }
+  }
+  if (atStart) {
+    return {
+      browser: [`--workers=${workers}`],
+      worker: ['--kelo-standin-fault-in=CefEnableHighDPISupport']
+    }
+  }
+  const flood = floodClients > 0 ? [`--flood=${floodClients}`] : []
+  return {
+    browser: [`--workers=${workers}`, `--resume-together-at=${pause}`, '--start-server', ...flood],
+    worker: [`--kelo-standin-pause=${pause}`]
+  }
 }
 
 async function storm (workers, fault, load, index) {
   const localAppData = wine.freshFolder(`storm ${index}`)
   const switches = sessionSwitches(workers, index)
-  // A session that has been running: its server is up, as it is once the
-  // browser process has started its first sub-processes.
   const run = await wine.runSession(
-    [...switches.browser, '--start-server'],
+    switches.browser,
     ['--type=renderer', `--kelo-standin-fault=${FAULTS[fault]}`, ...switches.worker],
     { [LOCAL_APP_DATA_VARIABLE]: wine.windowsPath(localAppData) })
   const logFolder = path.join(localAppData, ...LOG_SUB_PATH)
@@ -111,13 +139,16 @@ async function storm (workers, fault, load, index) {
   return {
     arch,
     load,
-    fault,
+    fault: atStart ? `${fault} at start` : fault,
     crashes: workers,
     readable: own.filter((f) => walkDump(path.join(logFolder, f))).length,
     strays: strays.length + dumps.length - firstOfEach.size,
     lines: (run.stdout.match(/^dump guid is /gm) || []).length,
     statuses: run.workers.filter((w) => w.status === ACCESS_VIOLATION).length,
-    slowestMs: Math.max(...run.workers.map((w) => w.msAfterResume ?? NaN)),
+    slowestMs: Math.max(...run.workers.map((w) => w.msToEnd ?? NaN)),
+    floodClients,
+    serverThreads: run.serverThreads,
+    serverHandles: run.serverHandles,
     keptDumps: dumps.length,
     keptBytes: dumps.reduce((sum, f) => sum + fs.statSync(path.join(logFolder, f)).size, 0),
     msPerCrash: (run.ended - run.started) / workers
@@ -157,6 +188,22 @@ const TABLES = {
     cells: (r) => [r.arch, r.load, r.fault, r.crashes, r.readable, r.strays, r.lines,
       r.statuses, `${(r.slowestMs / 1000).toFixed(1)} s`]
   },
+  flood: {
+    section: '## Crash storms beside a flood',
+    text: 'Written by `bench/crash_storm.js --flood N`: N clients of another program connect to ' +
+      'the session\'s pipe, send nothing and connect again as soon as the server lets them go, ' +
+      'while the workers of the session crash together. Every crash should still get one ' +
+      'readable named dump, a completion line and its status; the server\'s threads and ' +
+      'handles are counted as the workers have ended.',
+    columns: ['arch', 'load', 'fault', 'crashes', 'flooding clients', 'readable named dumps',
+      'stray files', 'completion lines', 'crash statuses', 'slowest crash to exit',
+      'server threads', 'server handles'],
+    // A row is of the kind of its first five cells: the flood's size too.
+    kindColumns: 5,
+    cells: (r) => [r.arch, r.load, r.fault, r.crashes, r.floodClients, r.readable, r.strays,
+      r.lines, r.statuses, `${(r.slowestMs / 1000).toFixed(1)} s`, r.serverThreads,
+      r.serverHandles]
+  },
   loop: {
     section: '## Crash loops',
     text: 'Written by `bench/crash_storm.js --one-at-a-time`: N workers of one session start and ' +
@@ -170,7 +217,7 @@ const TABLES = {
       `${(r.msPerCrash / 1000).toFixed(1)} s`]
   }
 }
-const table = TABLES[oneAtATime ? 'loop' : 'storm']
+const table = TABLES[oneAtATime ? 'loop' : floodClients > 0 ? 'flood' : 'storm']
 
 // The section's table: the rows measured now, after the kept ones.
 function section (keptLines, rows) {
@@ -195,7 +242,7 @@ function writeSection (rows) {
   const next = at < 0 ? -1 : text.indexOf('\n## ', at + table.section.length)
   const before = at < 0 ? text : text.slice(0, at)
   const after = next < 0 ? '' : text.slice(next + 1)
-  const kind = (cellsOfRow) => cellsOfRow.slice(0, 4).join('|')
+  const kind = (cellsOfRow) => cellsOfRow.slice(0, table.kindColumns ?? 4).join('|')
   const measured = new Set(rows.map((r) => kind(table.cells(r).map(String))))
   const kept = at < 0
     ? []
@@ -204,6 +251,26 @@ function writeSection (rows) {
         !measured.has(kind(line.slice(2).split(' | '))))
   fs.writeFileSync(resultsFile, before.trimEnd() + '\n\n' + section(kept, rows) +
     (after ? '\n' + after : ''))
+}
+
+function median (values) {
+  const sorted = [...values].sort((a, b) => a - b)
+  const middle = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2
+}
+
+// The median slowest crash-to-exit of each fault's rounds, and the rescue's
+// against the in-process dump's.
+function reportMedians (load, workers, slowest) {
+  const medians = Object.fromEntries(Object.entries(slowest)
+    .map(([fault, values]) => [fault, median(values)]))
+  for (const [fault, ms] of Object.entries(medians)) {
+    console.log(`${load}\t${fault}\t${workers}\tmedian of ${rounds}: ${(ms / 1000).toFixed(1)} s`)
+  }
+  if (medians.plain && medians['heap-lock']) {
+    console.log(`${load}\t${workers}\theap-lock against plain: ` +
+      `${(medians['heap-lock'] / medians.plain).toFixed(2)}x`)
+  }
 }
 
 async function main () {
@@ -217,12 +284,17 @@ async function main () {
   for (const load of loads) {
     const stop = load === 'busy' ? busyCores() : () => {}
     try {
-      for (const fault of faults) {
-        for (const workers of workerCounts) {
-          const row = await storm(workers, fault, load, index++)
-          rows.push(row)
-          console.log(table.cells(row).join('\t'))
+      for (const workers of workerCounts) {
+        const slowest = Object.fromEntries(faults.map((fault) => [fault, []]))
+        for (let round = 0; round < rounds; round++) {
+          for (const fault of faults) {
+            const row = await storm(workers, fault, load, index++)
+            rows.push(row)
+            slowest[fault].push(row.slowestMs)
+            console.log(table.cells(row).join('\t'))
+          }
         }
+        if (rounds > 1) reportMedians(load, workers, slowest)
       }
     } finally {
       stop()

@@ -34,7 +34,8 @@
 // --flood=N        the same, then N clients of its pipe, each on a thread
 //                  of its own, connect and send nothing until the server
 //                  lets them go, and again, for as long as the workers run;
-//                  prints "server threads <count>" once they have ended
+//                  prints "server threads <count>" and "server handles
+//                  <count>" once they have ended
 // --hold-start-mutex
 //                  first takes the session's start mutex, as a process that
 //                  squats on it would, and holds it as long as it runs: no
@@ -73,8 +74,9 @@
 // Prints, one line each: "browser <pid>" first; "ended server <pid>" for
 // each server it ended; once the workers have ended, "server <pid>" for each
 // crash server that it or they started and that still runs, then
-// "worker <pid> <exit status, 8 hex digits>" for each worker, after a pause
-// followed by "ended <pid> <milliseconds from the resume to its end>".
+// "worker <pid> <exit status, 8 hex digits>" for each worker, followed by
+// "ended <pid> <milliseconds>": from the resume to its end after a pause,
+// else from its start.
 
 #include <windows.h>
 
@@ -377,6 +379,17 @@ int ThreadsOf(DWORD processId) {
   return threads;
 }
 
+DWORD HandlesOf(DWORD processId) {
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  DWORD handles = 0;
+  if (process) {
+    GetProcessHandleCount(process, &handles);
+    CloseHandle(process);
+  }
+  return handles;
+}
+
 // The session's ready event, made (or opened) by this program and kept open,
 // so that it outlives the workers' own handles while a slow server starts.
 HANDLE OpenReadyEvent() {
@@ -522,6 +535,12 @@ std::vector<DWORD> ServersOf(const std::vector<PROCESS_INFORMATION>& workers) {
 }
 
 // From |from| to the end of |process|.
+FILETIME CreationOf(HANDLE process) {
+  FILETIME creation, exit, kernel, user;
+  GetProcessTimes(process, &creation, &exit, &kernel, &user);
+  return creation;
+}
+
 unsigned long long MillisecondsSince(const FILETIME& from, HANDLE process) {
   FILETIME creation, exit, kernel, user;
   GetProcessTimes(process, &creation, &exit, &kernel, &user);
@@ -682,6 +701,7 @@ int wmain(int argc, wchar_t** argv) {
     WaitForSingleObject(worker.hProcess, INFINITE);
   if (options.floodClients > 0) {
     std::printf("server threads %d\n", ThreadsOf(g_startedServers.front()));
+    std::printf("server handles %lu\n", HandlesOf(g_startedServers.front()));
     InterlockedExchange(&g_floodOver, 1);
   }
 
@@ -691,10 +711,10 @@ int wmain(int argc, wchar_t** argv) {
     DWORD status = 0;
     GetExitCodeProcess(worker.hProcess, &status);
     std::printf("worker %lu %08lx\n", worker.dwProcessId, status);
-    if (paused) {
-      std::printf("ended %lu %llu\n", worker.dwProcessId,
-                  MillisecondsSince(resumed, worker.hProcess));
-    }
+    std::printf(
+        "ended %lu %llu\n", worker.dwProcessId,
+        MillisecondsSince(paused ? resumed : CreationOf(worker.hProcess),
+                          worker.hProcess));
     CloseHandle(worker.hProcess);
   }
   if (options.squatPipe || options.foreignInstances > 0)

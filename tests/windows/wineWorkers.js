@@ -138,11 +138,12 @@ function wineWorkers ({ wineRun, prefix, root, workerExe, browserStandin, progre
       endedServers: ids(/^ended server (\d+)\r?$/gm),
       servers: ids(/^server (\d+)\r?$/gm),
       workers: [...stdout.matchAll(/^worker (\d+) ([0-9a-f]{8})\r?$/gm)]
-        .map((m) => ({ processId: m[1], status: parseInt(m[2], 16), msAfterResume: ended[m[1]] })),
+        .map((m) => ({ processId: m[1], status: parseInt(m[2], 16), msToEnd: ended[m[1]] })),
       completionLines: (stdout.match(/^dump [^\n]*\n/gm) || []).join(''),
       registration: stdout.match(/^registration (\w+)\r?$/m)?.[1],
       squatterRead: Number(stdout.match(/^squatter read (\d+)\r?$/m)?.[1]),
-      serverThreads: Number(stdout.match(/^server threads (\d+)\r?$/m)?.[1])
+      serverThreads: Number(stdout.match(/^server threads (\d+)\r?$/m)?.[1]),
+      serverHandles: Number(stdout.match(/^server handles (\d+)\r?$/m)?.[1])
     }
   }
 
