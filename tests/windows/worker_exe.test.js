@@ -99,7 +99,7 @@ const literal = (text) => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
 // The crash follows the renderer's OnWebKitInitialized record at once; a
 // dump named when it was written, not at the crash, would be named at least
 // the watchdog's stall bound later, when the server wrote it.
-const WRITER_STALL_BOUND_MS = 1000
+const WRITER_STALL_BOUND_MS = 2000
 
 function assertNamedAtTheCrash (label, dump, logFolder) {
   const { time } = readRendererLog(logFolder)

@@ -23,12 +23,13 @@ namespace KeloClientSubProcess {
 
 // How long the dump's writer may make no progress before the watchdog takes
 // the crash from it. A writer that waits on a lock the crashed thread holds
-// uses no processor time at all; one that writes, however slowly, uses some
-// within a fraction of this, even with every core busy. A writer that does
-// not (a disk that stalls it for longer) loses the crash to the server's
-// rescue: still one dump. Every lock-held crash waits this long before its
-// rescue, which the bound keeps short beside a dump's own time.
-constexpr DWORD kWriterStallBoundMs = 1000;
+// uses no processor time at all; one that writes uses some within this,
+// except in storms of crashes, where one may wait for the system for longer
+// (under wine, 8 of 20 writers on a machine with every core busy; with 1 s,
+// all 20 of a storm on a quiet one). Such a writer loses the crash to the
+// server's rescue, which still leaves one dump. Every lock-held crash waits
+// this long before its rescue.
+constexpr DWORD kWriterStallBoundMs = 2000;
 
 // Makes the watchdog, once per process, with |stallBoundMs| as its bound,
 // and a copy of the crash keys recorded by then on its stack (CrashKeys.h);
