@@ -1,5 +1,6 @@
 #include "worker/crash/handler/CrashServerStart.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "worker/crash/server/CrashServer.h"
