@@ -81,6 +81,7 @@
 #include <windows.h>
 
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <optional>
@@ -90,6 +91,7 @@
 #include "worker/LogFolder.h"
 #include "worker/Utf8Text.h"
 #include "worker/crash/CrashSession.h"
+#include "worker/crash/NtdllFunction.h"
 #include "worker/crash/RescueProtocol.h"
 #include "worker/crash/SessionOnlySecurity.h"
 #include "worker/crash/server/CrashServer.h"
@@ -379,15 +381,35 @@ int ThreadsOf(DWORD processId) {
   return threads;
 }
 
+// The handles that |processId| holds, as the system lists them: wine
+// answers no process's handle count.
 DWORD HandlesOf(DWORD processId) {
-  HANDLE process =
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  DWORD handles = 0;
-  if (process) {
-    GetProcessHandleCount(process, &handles);
-    CloseHandle(process);
+  const auto query =
+      KeloClientSubProcess::NtdllFunction<decltype(NtQuerySystemInformation)>(
+          "NtQuerySystemInformation");
+  std::vector<ULONGLONG> room(1 << 16);
+  for (;;) {
+    const ULONG bytes = static_cast<ULONG>(room.size() * sizeof(room[0]));
+    const NTSTATUS status =
+        query ? query(SystemHandleInformation, room.data(), bytes, nullptr)
+              : -1;
+    if (status == static_cast<NTSTATUS>(0xC0000004) &&
+        room.size() < (1 << 24)) {
+      room.resize(room.size() * 2);  // STATUS_INFO_LENGTH_MISMATCH
+      continue;
+    }
+    if (status < 0)
+      return 0;
+    break;
   }
-  return handles;
+  const auto* handles =
+      reinterpret_cast<const SYSTEM_HANDLE_INFORMATION*>(room.data());
+  DWORD held = 0;
+  for (ULONG i = 0; i < handles->Count; ++i) {
+    if (handles->Handle[i].OwnerPid == processId)
+      ++held;
+  }
+  return held;
 }
 
 // The session's ready event, made (or opened) by this program and kept open,
