@@ -64,11 +64,16 @@ class ListeningInstance {
   OVERLAPPED connected_ = {};
 };
 
-TEST(SessionPipeTest, FindsNoPipeWhereNoServerHasIt) {
-  SessionPipe pipe(PipeName(L"none"));
+// Neither opens nor waits for a pipe named |name|.
+void ExpectNoPipe(const std::wstring& name) {
+  SessionPipe pipe(name);
   HANDLE client = INVALID_HANDLE_VALUE;
   EXPECT_EQ(pipe.Open(&client), Opening::kNoPipe);
   EXPECT_FALSE(pipe.WaitForInstance(10));
+}
+
+TEST(SessionPipeTest, FindsNoPipeWhereNoServerHasIt) {
+  ExpectNoPipe(PipeName(L"none"));
 }
 
 TEST(SessionPipeTest, TakesOnlyANameOfThePipeForm) {
@@ -76,12 +81,8 @@ TEST(SessionPipeTest, TakesOnlyANameOfThePipeForm) {
   ListeningInstance instance(name);
   ASSERT_TRUE(instance.made());
   // The pipe's own name without its "\\.\pipe\" part, and nothing.
-  for (const std::wstring& other : {name.substr(9), std::wstring()}) {
-    SessionPipe pipe(other);
-    HANDLE client = INVALID_HANDLE_VALUE;
-    EXPECT_EQ(pipe.Open(&client), Opening::kNoPipe);
-    EXPECT_FALSE(pipe.WaitForInstance(10));
-  }
+  ExpectNoPipe(name.substr(9));
+  ExpectNoPipe(std::wstring());
 }
 
 TEST(SessionPipeTest, OpensAFreeInstanceForMessagesBothWays) {
