@@ -2,7 +2,8 @@
 // the status of its first crash, whatever lock the hung thread holds; a dump
 // writer that makes progress, however long it takes, is not cut short, nor
 // one whose dump is being named; a crash that cannot be dumped inside the
-// process is not left the stall bound.
+// process, or whose writer waits for the heap's lock, is not left the stall
+// bound.
 
 #include "worker/crash/handler/CrashWatchdog.h"
 
@@ -21,6 +22,7 @@ namespace {
 using KeloClientSubProcess::ArmCrashWatchdog;
 using KeloClientSubProcess::StartCrashWatchdog;
 using KeloClientSubProcess::TakeCrashForInProcessDump;
+using KeloClientSubProcess::WaitForTheHeapBeforeWriting;
 using KeloClientSubProcess::WatchDumpWriter;
 
 // Longer than any test runs: a watchdog that waits for it never acts.
@@ -77,8 +79,10 @@ void SayThenStall(const char* what) {
   Sleep(INFINITE);
 }
 
-// Works for many stall bounds, then stops as a writer stuck on a lock does.
+// Begins as Breakpad's writer does, with the heap, then works for many stall
+// bounds, then stops as a writer stuck on a lock does.
 DWORD WINAPI SlowWriter(void* stallBoundMs) {
+  WaitForTheHeapBeforeWriting();
   SpinFor(5 * static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(stallBoundMs)));
   SayThenStall("the writer has finished its work");
   return 0;
@@ -224,6 +228,49 @@ TEST(CrashWatchdogProgressTest, LeavesAnInProcessDumpThatPausesToBeNamed) {
       },
       ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)),
       "the dump has been named");
+}
+
+// A writer that already runs, as Breakpad's does, and begins a dump once a
+// crash is handed to it.
+struct WriterAwaitingACrash {
+  HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE crash = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+
+  // Returns once the thread runs: a thread's start needs the heap.
+  bool Start() {
+    thread = CreateThread(nullptr, 0, Write, this, 0, nullptr);
+    return running && crash && thread &&
+           WaitForSingleObject(running, INFINITE) == WAIT_OBJECT_0;
+  }
+
+  static DWORD WINAPI Write(void* parameter) {
+    auto* writer = static_cast<WriterAwaitingACrash*>(parameter);
+    SetEvent(writer->running);
+    WaitForSingleObject(writer->crash, INFINITE);
+    WaitForTheHeapBeforeWriting();
+    SayThenStall("the writer got the heap's lock");
+    return 0;
+  }
+};
+
+// A writer that waits for the heap's lock, held by the crashed thread, has
+// its crash taken long before the stall bound: here, one that no test
+// waits for.
+TEST(CrashWatchdogProgressTest, TakesACrashWhoseWriterWaitsForTheHeap) {
+  EXPECT_EXIT(
+      {
+        ASSERT_TRUE(StartCrashWatchdog(kStallBoundBeyondTheTest));
+        static WriterAwaitingACrash writer;
+        ASSERT_TRUE(writer.Start());
+        WatchDumpWriter(writer.thread);
+        HoldHeapLock();
+        ArmForAccessViolation();
+        SetEvent(writer.crash);
+        Sleep(60000);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(static_cast<int>(STATUS_ACCESS_VIOLATION)), "");
 }
 
 // Armed as one that cannot be dumped inside the process, a crash ends at

@@ -26,7 +26,8 @@ LPTOP_LEVEL_EXCEPTION_FILTER g_breakpadFilter = nullptr;
 // Runs first on the crashing thread when an exception goes unhandled, so
 // that the watchdog counts even when Breakpad cannot take its own locks.
 // Breakpad's filter callback would not serve: it also runs for dumps that
-// the program asks for and goes on, and it runs on Breakpad's own thread.
+// the program asks for and goes on, and it runs on Breakpad's own thread,
+// where the writer's wait for the heap is watched (BeforeDumpIsWritten).
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   const bool inProcessDumpPossible = !CurrentThreadHoldsLoaderLock();
   if (ArmCrashWatchdog(exception->ExceptionRecord->ExceptionCode, exception,
@@ -36,6 +37,16 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   }
   return g_breakpadFilter ? g_breakpadFilter(exception)
                           : EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Breakpad's filter callback, which runs on its own thread before each dump
+// is written: where the crashed thread holds the heap's lock, the watchdog
+// sees the writer wait for it.
+bool BeforeDumpIsWritten(void* /*context*/,
+                         EXCEPTION_POINTERS* /*exinfo*/,
+                         MDRawAssertionInfo* /*assertion*/) {
+  WaitForTheHeapBeforeWriting();
+  return true;
 }
 
 DWORD RequestingThreadId() {
@@ -64,7 +75,7 @@ google_breakpad::ExceptionHandler* InstallCrashDumpHandler(
   google_breakpad::ExceptionHandler* handler = nullptr;
   WatchDumpWriter(ThreadStartedBy([&] {
     handler = new google_breakpad::ExceptionHandler(
-        writtenFolder, nullptr, OnDumpCompleted, nullptr,
+        writtenFolder, BeforeDumpIsWritten, OnDumpCompleted, nullptr,
         google_breakpad::ExceptionHandler::HANDLER_ALL);
   }));
   g_dumpHandler = handler;

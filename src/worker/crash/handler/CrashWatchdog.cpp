@@ -22,6 +22,9 @@ struct Watchdog {
 std::atomic<Watchdog*> g_watchdog{nullptr};
 std::atomic<HANDLE> g_writer{nullptr};
 std::atomic<bool> g_inProcessDumpPossible{true};
+// When the writer began to wait for the heap's lock (GetTickCount, made
+// odd so that it is never 0); 0 while it does not wait.
+std::atomic<DWORD> g_heapWaitSince{0};
 
 // The processor time that the dump's writer has used, in 100 ns units.
 ULONGLONG WriterTime() {
@@ -36,17 +39,27 @@ ULONGLONG WriterTime() {
   return ticks(kernel) + ticks(user);
 }
 
-// Returns once the writer has made no progress for the bound. The writer is
-// looked at ten times a bound, so that a stall is seen soon after the bound
-// has passed, not up to a bound later.
+bool WriterWaitsForTheHeapTooLong() {
+  const DWORD since = g_heapWaitSince.load();
+  return since && GetTickCount() - since >= kHeapWaitBoundMs;
+}
+
+// Returns once the writer has made no progress for the stall bound, or has
+// waited for the heap's lock for its bound. The writer is looked at ten
+// times a bound, so that a stall is seen soon after the bound has passed,
+// not up to a bound later.
 void WaitWhileWriterProgresses(DWORD stallBoundMs) {
-  const DWORD sampleMs = stallBoundMs / 10 ? stallBoundMs / 10 : 1;
+  const DWORD bound =
+      stallBoundMs < kHeapWaitBoundMs ? stallBoundMs : kHeapWaitBoundMs;
+  const DWORD sampleMs = bound / 10 ? bound / 10 : 1;
   ULONGLONG seen = WriterTime();
   ULONGLONG lastProgress = GetTickCount64();
   for (;;) {
     Sleep(sampleMs);
     const ULONGLONG now = WriterTime();
     const ULONGLONG at = GetTickCount64();
+    if (WriterWaitsForTheHeapTooLong())
+      return;
     if (now != seen) {
       seen = now;
       lastProgress = at;
@@ -114,6 +127,14 @@ bool StartCrashWatchdog(DWORD stallBoundMs) {
 
 void WatchDumpWriter(HANDLE writer) {
   g_writer.store(writer);
+}
+
+void WaitForTheHeapBeforeWriting() {
+  const HANDLE heap = GetProcessHeap();
+  g_heapWaitSince.store(GetTickCount() | 1);
+  if (HeapLock(heap))
+    HeapUnlock(heap);
+  g_heapWaitSince.store(0);
 }
 
 bool ArmCrashWatchdog(DWORD status,

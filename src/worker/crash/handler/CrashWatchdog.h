@@ -17,7 +17,9 @@
 // crash from it, has the session's crash server write the dump from outside
 // (CrashServerClient.h) where this worker is registered with one, and ends
 // the process with the crash's status. A crash armed as one that cannot be
-// dumped inside the process goes to the server at once.
+// dumped inside the process goes to the server at once, and one whose writer
+// waits for the process heap's lock goes there once that wait passes its
+// own, much shorter bound.
 
 namespace KeloClientSubProcess {
 
@@ -31,6 +33,14 @@ namespace KeloClientSubProcess {
 // this long before its rescue.
 constexpr DWORD kWriterStallBoundMs = 2000;
 
+// How long the dump's writer may wait for the process heap's lock before the
+// watchdog takes the crash from it. A thread that runs holds that lock for
+// moments; a wait this long is one on the crashed thread, which holds it for
+// good, and should not cost the crash the whole stall bound. A writer kept
+// from the processor for this long in the middle of its wait loses its
+// crash to the rescue, which still leaves one dump.
+constexpr DWORD kHeapWaitBoundMs = 500;
+
 // Makes the watchdog, once per process, with |stallBoundMs| as its bound,
 // and a copy of the crash keys recorded by then on its stack (CrashKeys.h);
 // later calls change nothing. Returns once the watchdog's thread runs, so
@@ -42,6 +52,12 @@ bool StartCrashWatchdog(DWORD stallBoundMs);
 // progress the watchdog watches; the handle is kept. Without one, a crash
 // counts as stalled once the bound has passed.
 void WatchDumpWriter(HANDLE writer);
+
+// Called on the dump's writer before it writes: waits for the process
+// heap's lock, which writing needs, and lets go of it at once. While it
+// waits, the watchdog holds the writer to kHeapWaitBoundMs. Takes no lock
+// but the heap's and allocates nothing.
+void WaitForTheHeapBeforeWriting();
 
 // A crash has begun on the calling thread: records it (CurrentCrash.h) and
 // arms the watchdog. Later calls change nothing: the first crash counts.
