@@ -226,7 +226,6 @@ DWORD WINAPI RegisterUntilAccepted(void* parameter) {
       Sleep(pause);
   }
   CloseAll(&foreign);
-  CrashServerLaunchOver();
   SetEvent(g_registrationOver.load());
   Release(registration);
   return 0;
@@ -273,8 +272,6 @@ void ConnectToCrashServer() {
   // thread of their own, which starts the server where there is none.
   registration->first = Register(registration, &g_linkStorage);
   const bool mayLaunch = registration->first == Registration::kNoServer;
-  if (mayLaunch)
-    ExpectCrashServerLaunch();
   const HANDLE running = registration->running;
   const HANDLE pastLaunch = registration->start.pastLaunch();
   HANDLE thread = running && pastLaunch
@@ -287,7 +284,6 @@ void ConnectToCrashServer() {
       Close(&g_linkStorage);
     CloseAll(&registration->foreign);
     delete registration;
-    CrashServerLaunchOver();
     SetEvent(over);  // nothing under way
     return;
   }

@@ -33,9 +33,10 @@ constexpr DWORD kRescueTakeOnTimeoutMs = 5000;
 void ConnectToCrashServer();
 
 // What a worker's end waits for of a registration still under way: only a
-// server that it launched itself and that is still starting, which must not
-// be left half made (CrashServerStart.h); never a busy pipe, another
-// worker's start, or another process that holds the session's start mutex.
+// launch of the server that it is in the middle of, which must not be left
+// half made (CrashServerStart.h); never the server's start, a busy pipe,
+// another worker's start, or another process that holds the session's start
+// mutex.
 void FinishCrashServerRegistration();
 
 // Asks the server to write the dump of the crash that the watchdog took,

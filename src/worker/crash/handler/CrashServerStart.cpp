@@ -9,7 +9,8 @@ namespace KeloClientSubProcess {
 
 namespace {
 
-// Set while this process is not starting a server; manual reset.
+// Set while no thread of this process is in the middle of launching a
+// server; manual reset.
 HANDLE NoLaunchUnderWay() {
   static const HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   return event;
@@ -63,11 +64,14 @@ bool CrashServerStart::Launch() {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION server = {};
+  const HANDLE noLaunch = NoLaunchUnderWay();
+  ResetEvent(noLaunch);
   const bool launched =
       !executable_.empty() &&
       CreateProcessW(executable_.c_str(), commandLine_.data(), nullptr, nullptr,
                      FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                      &server);
+  SetEvent(noLaunch);
   SetEvent(pastLaunch_);
   bool listening = false;
   if (launched) {
@@ -84,29 +88,20 @@ bool CrashServerStart::EnsureListens() {
   bool listening = false;
   if (ready_ && mutex_) {
     const DWORD taken = WaitForSingleObject(mutex_, 0);
+    // Abandoned by a worker that ended while its server was starting: a
+    // second launch then is harmless, as only one server gets the pipe and
+    // the other ends at once.
     if (taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) {
       listening = pipe_->WaitForInstance(1) || Launch();
       ReleaseMutex(mutex_);
     } else {  // another process is starting it, or holds the mutex
-      CrashServerLaunchOver();
       SetEvent(pastLaunch_);
       listening =
           WaitForSingleObject(ready_, kServerStartTimeoutMs) == WAIT_OBJECT_0;
     }
   }
   SetEvent(pastLaunch_);
-  CrashServerLaunchOver();
   return listening;
-}
-
-void CrashServerLaunchOver() {
-  if (const HANDLE noLaunch = NoLaunchUnderWay())
-    SetEvent(noLaunch);
-}
-
-void ExpectCrashServerLaunch() {
-  if (const HANDLE noLaunch = NoLaunchUnderWay())
-    ResetEvent(noLaunch);
 }
 
 void FinishCrashServerLaunch() {

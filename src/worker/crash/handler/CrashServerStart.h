@@ -56,18 +56,13 @@ class CrashServerStart {
   std::wstring commandLine_;
 };
 
-// Says that this process may be about to start its session's server, from
-// now until a start has taken the start mutex and the server it launched is
-// up, or has found the mutex another process's.
-void ExpectCrashServerLaunch();
-
-// Says that this process will not start the server after all.
-void CrashServerLaunchOver();
-
-// Returns once no server that this process launched is still starting: under
-// wine a server whose creator ends before it is up may never run. Waits for
-// nothing else: not for another process's start, nor for a mutex or a pipe
-// that another process holds.
+// Returns once no thread of this process is in the middle of launching the
+// server: the system makes a process with its first thread held, and lets it
+// run only at the end of the launch, so a launch cut short by the end of
+// this process would leave a server that never runs. Waits for nothing else:
+// not for the server it launched to listen (it runs on without this
+// process), nor for another process's start, a mutex or a pipe that another
+// process holds.
 void FinishCrashServerLaunch();
 
 }  // namespace KeloClientSubProcess
