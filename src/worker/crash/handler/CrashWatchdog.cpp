@@ -22,8 +22,9 @@ struct Watchdog {
 std::atomic<Watchdog*> g_watchdog{nullptr};
 std::atomic<HANDLE> g_writer{nullptr};
 std::atomic<bool> g_inProcessDumpPossible{true};
-// When the writer began to wait for the heap's lock (GetTickCount, made
-// odd so that it is never 0); 0 while it does not wait.
+// Whether the writer waits for the heap's lock, and since when
+// (GetTickCount); the time is stored before the flag is set.
+std::atomic<bool> g_writerWaitsForTheHeap{false};
 std::atomic<DWORD> g_heapWaitSince{0};
 
 // The processor time that the dump's writer has used, in 100 ns units.
@@ -40,8 +41,8 @@ ULONGLONG WriterTime() {
 }
 
 bool WriterWaitsForTheHeapTooLong() {
-  const DWORD since = g_heapWaitSince.load();
-  return since && GetTickCount() - since >= kHeapWaitBoundMs;
+  return g_writerWaitsForTheHeap.load() &&
+         GetTickCount() - g_heapWaitSince.load() >= kHeapWaitBoundMs;
 }
 
 // Returns once the writer has made no progress for the stall bound, or has
@@ -131,10 +132,11 @@ void WatchDumpWriter(HANDLE writer) {
 
 void WaitForTheHeapBeforeWriting() {
   const HANDLE heap = GetProcessHeap();
-  g_heapWaitSince.store(GetTickCount() | 1);
+  g_heapWaitSince.store(GetTickCount());
+  g_writerWaitsForTheHeap.store(true);
   if (HeapLock(heap))
     HeapUnlock(heap);
-  g_heapWaitSince.store(0);
+  g_writerWaitsForTheHeap.store(false);
 }
 
 bool ArmCrashWatchdog(DWORD status,

@@ -29,8 +29,8 @@ namespace KeloClientSubProcess {
 // except in storms of crashes, where one may wait for the system for longer
 // (under wine, 8 of 20 writers on a machine with every core busy; with 1 s,
 // all 20 of a storm on a quiet one). Such a writer loses the crash to the
-// server's rescue, which still leaves one dump. Every lock-held crash waits
-// this long before its rescue.
+// server's rescue, which still leaves one dump. A crash whose writer stalls
+// on a lock other than the heap's waits this long before its rescue.
 constexpr DWORD kWriterStallBoundMs = 2000;
 
 // How long the dump's writer may wait for the process heap's lock before the
