@@ -89,12 +89,16 @@ DWORD Register(const std::wstring& name) {
       reinterpret_cast<ULONGLONG>(
           CreateEventW(nullptr, FALSE, FALSE, nullptr))};
   DWORD answer = kNoAnswer;
+  DWORD written = 0;
   DWORD read = 0;
-  if (!SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr) ||
-      !TransactNamedPipe(pipe, &message, sizeof(message), &answer,
-                         sizeof(answer), &read, nullptr) ||
-      read != sizeof(answer))
-    answer = kNoAnswer;
+  // The server may refuse and let go of the instance before the message is
+  // written, on a busy machine: its answer is read all the same.
+  if (SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr)) {
+    WriteFile(pipe, &message, sizeof(message), &written, nullptr);
+    if (!ReadFile(pipe, &answer, sizeof(answer), &read, nullptr) ||
+        read != sizeof(answer))
+      answer = kNoAnswer;
+  }
   CloseHandle(pipe);
   return answer;
 }
