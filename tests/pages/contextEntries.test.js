@@ -5,13 +5,9 @@
 // behind of the page: nothing that keeps its context alive.
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
-const v8 = require('node:v8')
-const vm = require('node:vm')
 const { Renderer, testing } = require('../../platform/CefIntegration/host')
+const { gc } = require('../shared/collector')
 const { recorded, event } = require('./eventPages')
-
-v8.setFlagsFromString('--expose-gc')
-const gc = vm.runInNewContext('gc')
 
 // Browser 4's main page and the subframe page that a test releases, and a
 // page of browser 5.

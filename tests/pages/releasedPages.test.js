@@ -6,13 +6,9 @@
 // the worker keeps its registration and skips it.
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
-const v8 = require('node:v8')
-const vm = require('node:vm')
 const { Renderer, testing } = require('../../platform/CefIntegration/host')
+const { gc } = require('../shared/collector')
 const { recorded } = require('./handlerRecords')
-
-v8.setFlagsFromString('--expose-gc')
-const gc = vm.runInNewContext('gc')
 
 function openPage (renderer, browserId, name) {
   return renderer.openPage({ browserId, url: `https://meeting.example/${name}` })

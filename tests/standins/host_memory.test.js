@@ -5,12 +5,8 @@
 // holds the renderer.
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
-const v8 = require('node:v8')
-const vm = require('node:vm')
 const { Renderer } = require('../../platform/CefIntegration/host')
-
-v8.setFlagsFromString('--expose-gc')
-const gc = vm.runInNewContext('gc')
+const { gc } = require('../shared/collector')
 
 // Whether |ref|'s object is gone after a full collection. A WeakRef holds
 // its object until the job that made or read it has ended.
