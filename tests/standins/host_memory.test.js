@@ -2,9 +2,12 @@
 // What the renderer host keeps: nothing of a page that its caller dropped
 // once the page is released, and nothing its pages left (console messages,
 // local storage) once the renderer is closed, even while the caller still
-// holds the renderer.
+// holds the renderer. And what V8 finishes after the host is cleaned up
+// finds nothing freed.
 const { test } = require('node:test')
 const assert = require('node:assert/strict')
+const { spawnSync } = require('node:child_process')
+const path = require('node:path')
 const { Renderer } = require('../../platform/CefIntegration/host')
 const { gc } = require('../shared/collector')
 
@@ -44,4 +47,34 @@ test("a closed renderer's local storage goes", async () => {
   gc()
   assert.ok(holding - process.memoryUsage().heapUsed > 48 * MB,
     `${Math.round((holding - process.memoryUsage().heapUsed) / MB)} MB freed`)
+})
+
+// A collection that V8 starts itself (not gc(), which is forced) runs the
+// second pass of its weak callbacks in a task, which Node may run after the
+// environment's clean-up has unbound the host. A child process gets there:
+// its pages' contexts collected, their second pass still to come, and the
+// host cleaned up before it comes. A freed record touched then is what the
+// sanitizers' build reports, and the child fails.
+test("a page context's collection finished after the host's clean-up touches nothing freed", () => {
+  const script = `
+    const v8 = require('node:v8')
+    const { Renderer, testing } = require(${JSON.stringify(path.resolve(__dirname, '../../platform/CefIntegration/host'))})
+    const renderer = new Renderer()
+    for (const browserId of [1, 2, 3]) {
+      renderer.openPage({ browserId, url: 'https://meeting.example/p' + browserId }).eval('var kept = [1, 2, 3]')
+    }
+    renderer.close()
+    // Every collection a full one, started by allocation.
+    v8.setFlagsFromString('--gc-global')
+    const contexts = () => v8.getHeapStatistics().number_of_native_contexts
+    const before = contexts()
+    const garbage = []
+    while (contexts() >= before && garbage.length < 1e7) garbage.push({})
+    const pending = testing.livePageContexts()
+    testing.cleanUpNow()
+    setImmediate(() => console.log(JSON.stringify({ pending, left: testing.livePageContexts() })))`
+  const child = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8' })
+  assert.equal(child.status, 0, child.stderr)
+  assert.deepEqual(JSON.parse(child.stdout), { pending: 3, left: 0 },
+    'three contexts collected with their records still to drop, then none left')
 })

@@ -418,8 +418,12 @@ void ReportUncaughtException(cefv8::PageRecord& page,
     it->second->ReportUncaughtException(page, context, try_catch);
 }
 
-void CleanUp(void* /*unused*/) {
+}  // namespace
+
+void CleanUpEnvironment() {
   v8::Isolate* isolate = cefv8::BoundIsolate();
+  if (!isolate)
+    return;
   {
     v8::HandleScope scope(isolate);
     AddonState& state = State();
@@ -432,7 +436,6 @@ void CleanUp(void* /*unused*/) {
   cefv8::UnbindIsolate();
 }
 
-}  // namespace
 }  // namespace renderer_host
 
 NODE_MODULE_INIT(/* exports, module, context */) {
@@ -445,7 +448,8 @@ NODE_MODULE_INIT(/* exports, module, context */) {
   if (!cefv8::BoundIsolate()) {
     cefv8::BindIsolate(isolate);
     cefv8::SetUncaughtExceptionReporter(&ReportUncaughtException);
-    node::AddEnvironmentCleanupHook(isolate, &CleanUp, nullptr);
+    node::AddEnvironmentCleanupHook(
+        isolate, [](void* /*unused*/) { CleanUpEnvironment(); }, nullptr);
   }
   ExportFunctions(context, exports,
                   {

@@ -33,6 +33,11 @@ struct AddonState {
 
 AddonState& State();
 
+// What Node's environment clean-up runs at exit: every renderer closed, the
+// isolate unbound. Once done, the host serves nothing and a second call does
+// nothing.
+void CleanUpEnvironment();
+
 // Each entry from Node into a renderer: its simulated process is current.
 // Throws in JavaScript and answers null for an unknown (or closed) id.
 Renderer* RendererArgument(const v8::FunctionCallbackInfo<v8::Value>& info,

@@ -253,6 +253,10 @@ const testing = {
   liveV8Wrappers: () => addon.testing.liveV8Wrappers(),
   // Page V8 contexts not yet freed by the garbage collector.
   livePageContexts: () => addon.testing.livePageContexts(),
+  // Does now what Node's environment clean-up does at exit: closes every
+  // renderer and unbinds the isolate, after which the host serves nothing.
+  // For tests of what V8 still runs afterwards.
+  cleanUpNow: () => addon.testing.cleanUpNow(),
   // { release (), refs () }: release answers true when the watch held the
   // handler's last reference; refs answers { one, atLeastOne }, what
   // HasOneRef and HasAtLeastOneRef say.

@@ -308,6 +308,10 @@ void LivePageContexts(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(cefv8::PageRecord::LiveCount());
 }
 
+void CleanUpNow(const v8::FunctionCallbackInfo<v8::Value>& /*info*/) {
+  CleanUpEnvironment();
+}
+
 }  // namespace
 
 void InstallTestingExports(v8::Local<v8::Context> context,
@@ -326,6 +330,7 @@ void InstallTestingExports(v8::Local<v8::Context> context,
                       {"conversionLimitsSeen", &ConversionLimitsSeen},
                       {"liveV8Wrappers", &LiveV8Wrappers},
                       {"livePageContexts", &LivePageContexts},
+                      {"cleanUpNow", &CleanUpNow},
                       {"watchHandler", &WatchHandler},
                       {"releaseWatchedHandler", &ReleaseWatchedHandler},
                       {"watchedHandlerRefs", &WatchedHandlerRefs},

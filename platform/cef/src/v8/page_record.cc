@@ -106,8 +106,13 @@ void PageRecord::Collected(const v8::WeakCallbackInfo<PageRecord>& info) {
   info.SetSecondPassCallback(&DropCollected);
 }
 
+// V8 may run the second pass in a task after the collection, and so after
+// unbind, which has dropped every record already: only a record still
+// attached is touched.
 void PageRecord::DropCollected(const v8::WeakCallbackInfo<PageRecord>& info) {
-  info.GetParameter()->DropContextReference();
+  PageRecord* record = info.GetParameter();
+  if (AttachedRecords().count(record))
+    record->DropContextReference();
 }
 
 void PageRecord::DropContextReference() {
